@@ -1,0 +1,55 @@
+#include "channel.h"
+
+#include "app.h"
+#include "numbers.h"
+
+#include <wx/config.h>
+
+#include <cmath>
+
+CChannel::CChannel() { reset(); }
+
+void CChannel::reset()
+{
+    delayXLR = 0.0;
+    delayDAY = 0.0;
+    muted = false;
+}
+
+void CChannel::save(wxConfigBase& config) const
+{
+    config.Write("delayXLR", formatDouble(delayXLR));
+    config.Write("delayDAY", formatDouble(delayDAY));
+    config.Write("muted", muted ? "1" : "0");
+}
+
+void CChannel::load(wxConfigBase& config)
+{
+    reset();
+    wxString value;
+    double d;
+    if (config.Read("delayXLR", &value))
+        delayXLR = parseLeadingDouble(value, &d) ? d : 0.0;
+    if (config.Read("delayDAY", &value))
+        delayDAY = parseLeadingDouble(value, &d) ? d : 0.0;
+    long l;
+    if (config.Read("muted", &value))
+        muted = parseWholeInteger(value, &l) && l != 0;
+}
+
+double CChannel::tick2meter(int ticks)
+{
+    return wxGetApp().draftDocument.getMeters_per_second() * ticks / ticksPerSecond;
+}
+
+bool CChannel::meter2tick(double metres, int* ticks)
+{
+    if (!(metres >= 0.0) || !std::isfinite(metres))
+        return false;
+    const double x = metres / wxGetApp().draftDocument.getMeters_per_second() * ticksPerSecond;
+    if (!(x >= 0.0) || x > maxTicks)
+        return false;
+    if (ticks != nullptr)
+        *ticks = static_cast<int>(x);
+    return true;
+}

@@ -1,0 +1,126 @@
+#include "numbers.h"
+
+#include <charconv>
+#include <clocale>
+#include <cmath>
+#include <cstdio>
+#include <string>
+
+wxChar decimalSeparator()
+{
+    const lconv* lc = std::localeconv();
+    if (lc != nullptr && lc->decimal_point != nullptr && lc->decimal_point[0] != '\0')
+        return static_cast<unsigned char>(lc->decimal_point[0]);
+    return '.';
+}
+
+wxString formatDouble(double value)
+{
+    // Formatted by the runtime in its current locale, like every number of the
+    // configurator; the separator is made explicit so the result does not
+    // depend on which printf the toolkit routes to.
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%g", value);
+    wxString s = wxString::FromAscii(buf);
+    const wxChar sep = decimalSeparator();
+    for (size_t i = 0; i < s.length(); ++i) {
+        const wxChar c = s[i];
+        if (c == '.' || c == ',')
+            s[i] = sep;
+    }
+    return s;
+}
+
+namespace {
+bool isDigit(wxChar c) { return c >= '0' && c <= '9'; }
+bool isBlank(wxChar c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f'; }
+}
+
+bool parseLeadingDouble(const wxString& text, double* value)
+{
+    size_t i = 0;
+    const size_t n = text.length();
+    while (i < n && isBlank(text[i]))
+        ++i;
+
+    std::string ascii;  // the number in C form, with '.' as the decimal mark
+    if (i < n && (text[i] == '+' || text[i] == '-'))
+        ascii += static_cast<char>(text[i++]);
+    size_t digits = 0;
+    while (i < n && isDigit(text[i])) {
+        ascii += static_cast<char>(text[i++]);
+        ++digits;
+    }
+    if (i < n && (text[i] == '.' || text[i] == ',')) {
+        size_t j = i + 1;
+        std::string frac;
+        while (j < n && isDigit(text[j]))
+            frac += static_cast<char>(text[j++]);
+        if (digits > 0 || !frac.empty()) {
+            ascii += '.';
+            ascii += frac;
+            digits += frac.size();
+            i = j;
+        }
+    }
+    if (digits == 0)
+        return false;
+    if (i < n && (text[i] == 'e' || text[i] == 'E')) {
+        size_t j = i + 1;
+        std::string exp = "e";
+        if (j < n && (text[j] == '+' || text[j] == '-'))
+            exp += static_cast<char>(text[j++]);
+        if (j < n && isDigit(text[j])) {
+            while (j < n && isDigit(text[j]))
+                exp += static_cast<char>(text[j++]);
+            ascii += exp;
+        }
+    }
+
+    const char* first = ascii.c_str();
+    if (*first == '+')
+        ++first;  // from_chars takes no plus sign
+    double v = 0.0;
+    const auto r = std::from_chars(first, ascii.c_str() + ascii.size(), v);
+    if (r.ec == std::errc::result_out_of_range) {
+        // Beyond double's range: what strtod gives, an infinity or a zero.
+        const bool negative = ascii[0] == '-';
+        const bool tiny = ascii.find("e-") != std::string::npos;
+        v = tiny ? 0.0 : HUGE_VAL;
+        if (negative)
+            v = -v;
+    } else if (r.ec != std::errc()) {
+        return false;
+    }
+    *value = v;
+    return true;
+}
+
+bool parseWholeInteger(const wxString& text, long* value)
+{
+    size_t i = 0;
+    size_t n = text.length();
+    while (i < n && isBlank(text[i]))
+        ++i;
+    while (n > i && isBlank(text[n - 1]))
+        --n;
+    std::string ascii;
+    if (i < n && (text[i] == '+' || text[i] == '-')) {
+        if (text[i] == '-')
+            ascii += '-';
+        ++i;
+    }
+    if (i == n)
+        return false;
+    for (; i < n; ++i) {
+        if (!isDigit(text[i]))
+            return false;
+        ascii += static_cast<char>(text[i]);
+    }
+    long v = 0;
+    const auto r = std::from_chars(ascii.c_str(), ascii.c_str() + ascii.size(), v);
+    if (r.ec != std::errc() || r.ptr != ascii.c_str() + ascii.size())
+        return false;
+    *value = v;
+    return true;
+}

@@ -1,0 +1,24 @@
+// Numbers as the configurator writes and reads them in documents and on screen.
+#pragma once
+
+#include <wx/string.h>
+
+// The decimal separator of the runtime library's current locale (the user's,
+// once the application's locale is set up).
+wxChar decimalSeparator();
+
+// A double in the runtime's "%g" form (six significant digits) with the
+// user's decimal separator: 19.5 is "19,5" under a decimal-comma locale.
+wxString formatDouble(double value);
+
+// The value of the longest leading decimal number of `text` (blanks before it
+// skipped): an optional sign, digits, one decimal mark and digits, and an
+// optional exponent.  Either "." or "," counts as the decimal mark, so a file
+// moved between machines of both kinds keeps its fractions.  Hexadecimal forms,
+// "nan" and "inf" are not numbers.  Returns false, leaving *value untouched,
+// when `text` has no leading number.
+bool parseLeadingDouble(const wxString& text, double* value);
+
+// A whole decimal integer with optional sign; blanks around it are ignored.
+// False for anything else, including a value that does not fit in a long.
+bool parseWholeInteger(const wxString& text, long* value);

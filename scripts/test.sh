@@ -1,0 +1,24 @@
+#!/usr/bin/env bash
+# Installs what is needed, builds everything and runs every test (Windows test
+# programs under Wine on a virtual display, native tool tests directly).
+# Usage: scripts/test.sh [build-folder] [ctest arguments...]
+set -euo pipefail
+here=$(cd "$(dirname "$0")/.." && pwd)
+build=${1:-$here/build}
+shift || true
+
+bash "$here/scripts/build.sh" "$build"
+
+qv_xvfb_pid=
+cleanup() {
+  "$build/wine-run.sh" wineserver -k >/dev/null 2>&1 || true
+  [ -z "$qv_xvfb_pid" ] || kill "$qv_xvfb_pid" 2>/dev/null || true
+}
+trap cleanup EXIT
+. "$here/scripts/xvfb.sh"
+
+# Create the build tree's Wine prefix once, before tests start in parallel.
+"$build/wine-run.sh" cmd /c exit 0 >/dev/null 2>&1 || true
+
+cd "$build"
+ctest --output-on-failure -j "$(nproc)" "$@"

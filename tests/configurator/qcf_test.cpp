@@ -1,0 +1,318 @@
+// The .qcf configuration file, byte for byte.
+#include "app.h"
+#include "messages.h"
+#include "temp_dir.h"
+
+#include <gtest/gtest.h>
+#include <wx/ffile.h>
+#include <wx/filename.h>
+
+#include <windows.h>
+
+#include <clocale>
+#include <string>
+#include <vector>
+
+namespace {
+
+std::string readBytes(const wxString& path)
+{
+    wxFFile f(path, "rb");
+    std::string bytes;
+    if (!f.IsOpened())
+        return bytes;
+    bytes.resize(static_cast<size_t>(f.Length()));
+    if (!bytes.empty())
+        f.Read(&bytes[0], bytes.size());
+    return bytes;
+}
+
+void writeBytes(const wxString& path, const std::string& bytes)
+{
+    wxFFile f(path, "wb");
+    ASSERT_TRUE(f.IsOpened());
+    f.Write(bytes.data(), bytes.size());
+}
+
+// Switches the runtime library's number formatting for one test, as the
+// application's locale does for the user's settings.
+class NumericLocale
+{
+public:
+    explicit NumericLocale(const char* name)
+        : old_(std::setlocale(LC_NUMERIC, nullptr))
+    {
+        ok_ = std::setlocale(LC_NUMERIC, name) != nullptr;
+    }
+    ~NumericLocale() { std::setlocale(LC_NUMERIC, old_.c_str()); }
+    bool ok() const { return ok_; }
+
+private:
+    std::string old_;
+    bool ok_;
+};
+
+const char* const kDecimalComma = "German_Germany.1252";
+
+class QcfFile : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        setMessageHook([this](const wxString& text, long) {
+            messages.push_back(text);
+            return wxOK;
+        });
+    }
+    void TearDown() override { setMessageHook(nullptr); }
+
+    TempDir dir;
+    std::vector<wxString> messages;
+};
+
+void fillFullDocument(CDocument& doc)
+{
+    doc.model = 2;
+    doc.port = "COM7";
+    doc.temperature = 21.5;
+    doc.activedspsetup = 7;
+    doc.ampname = " Hall \"A\" C:\\amps";
+    doc.numberOfDspSetups = 300;
+    for (int i = 0; i < 4; ++i) {
+        doc.channel[i].delayXLR = 1.25 * (i + 1);
+        doc.channel[i].delayDAY = 0.5 + i;
+        doc.channel[i].muted = (i % 2) == 1;
+    }
+    for (int i = 0; i < 300; ++i)
+        doc.dspsetup[i].filename = wxString::Format("C:\\setups\\room %d\\s%03d.qds", i % 7, i);
+}
+
+void expectSameDocument(const CDocument& a, const CDocument& b)
+{
+    EXPECT_EQ(a.model, b.model);
+    EXPECT_EQ(a.port, b.port);
+    EXPECT_DOUBLE_EQ(a.temperature, b.temperature);
+    EXPECT_EQ(a.activedspsetup, b.activedspsetup);
+    EXPECT_EQ(a.ampname, b.ampname);
+    EXPECT_EQ(a.numberOfDspSetups, b.numberOfDspSetups);
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_DOUBLE_EQ(a.channel[i].delayXLR, b.channel[i].delayXLR) << i;
+        EXPECT_DOUBLE_EQ(a.channel[i].delayDAY, b.channel[i].delayDAY) << i;
+        EXPECT_EQ(a.channel[i].muted, b.channel[i].muted) << i;
+    }
+    for (int i = 0; i < CDocument::maxDspSetups; ++i)
+        EXPECT_EQ(a.dspsetup[i].filename, b.dspsetup[i].filename) << i;
+}
+
+TEST_F(QcfFile, NewDefaultDocumentMatchesTheGoldenFile)
+{
+    CDocument doc;
+    const wxString path = dir.file("default.qcf");
+    ASSERT_TRUE(doc.save(path));
+    EXPECT_EQ(readBytes(path), readBytes(QV_SOURCE_DIR "/tests/configurator/data/default.qcf"));
+    EXPECT_EQ(doc.documentFilename, path);
+    EXPECT_FALSE(doc.modified);
+}
+
+TEST_F(QcfFile, FullDocumentRoundTripsToTheSameBytes)
+{
+    CDocument doc;
+    fillFullDocument(doc);
+    doc.modified = true;
+    const wxString first = dir.file("full.qcf");
+    ASSERT_TRUE(doc.save(first));
+
+    CDocument back;
+    ASSERT_TRUE(back.load(first));
+    expectSameDocument(doc, back);
+
+    const wxString second = dir.file("again.qcf");
+    ASSERT_TRUE(back.save(second));
+    EXPECT_EQ(readBytes(first), readBytes(second));
+
+    const std::string bytes = readBytes(first);
+    EXPECT_NE(bytes.find("ampname=\" Hall \\\"A\\\" C:\\\\amps\"\r\n"), std::string::npos) << bytes.substr(0, 200);
+    EXPECT_NE(bytes.find("[dspsetup299]\r\n"), std::string::npos);
+    EXPECT_EQ(bytes.find("[dspsetup300]"), std::string::npos);
+    EXPECT_EQ(bytes.compare(0, 6, "model="), 0);  // no byte-order mark
+    EXPECT_TRUE(messages.empty());
+}
+
+TEST_F(QcfFile, DecimalCommaLocale)
+{
+    NumericLocale comma(kDecimalComma);
+    ASSERT_TRUE(comma.ok());
+    CDocument doc;
+    doc.temperature = 19.5;
+    doc.channel[0].delayXLR = 1.23456789;
+    const wxString path = dir.file("comma.qcf");
+    ASSERT_TRUE(doc.save(path));
+    const std::string bytes = readBytes(path);
+    EXPECT_NE(bytes.find("temperature=19,5\r\n"), std::string::npos);
+    EXPECT_NE(bytes.find("delayXLR=1,23457\r\n"), std::string::npos);
+
+    CDocument back;
+    ASSERT_TRUE(back.load(path));
+    EXPECT_DOUBLE_EQ(back.temperature, 19.5);
+    EXPECT_DOUBLE_EQ(back.channel[0].delayXLR, 1.23457);
+}
+
+TEST_F(QcfFile, PointAndCommaFilesReadTheSameUnderEitherLocale)
+{
+    const wxString point = dir.file("point.qcf");
+    const wxString comma = dir.file("comma.qcf");
+    writeBytes(point, "model=V0100\r\ntemperature=19.5\r\n[channel0]\r\ndelayXLR=1.25\r\n");
+    writeBytes(comma, "model=V0100\r\ntemperature=19,5\r\n[channel0]\r\ndelayXLR=1,25\r\n");
+    for (const char* loc : {"C", kDecimalComma}) {
+        NumericLocale l(loc);
+        ASSERT_TRUE(l.ok()) << loc;
+        for (const wxString& path : {point, comma}) {
+            SCOPED_TRACE(std::string(loc) + " " + path.ToStdString());
+            CDocument doc;
+            ASSERT_TRUE(doc.load(path));
+            EXPECT_DOUBLE_EQ(doc.temperature, 19.5);
+            EXPECT_DOUBLE_EQ(doc.channel[0].delayXLR, 1.25);
+        }
+    }
+}
+
+TEST_F(QcfFile, ValuesAsTheyAreRead)
+{
+    struct Case { const char* body; void (*check)(const CDocument&); };
+    const Case cases[] = {
+        {"model=v0150\r\n", [](const CDocument& d) { EXPECT_EQ(d.model, 0); }},
+        {"model=V0150\r\n", [](const CDocument& d) { EXPECT_EQ(d.model, 1); EXPECT_EQ(d.numberOfDspSetups, 5); }},
+        {"model=V0151\r\nnumberOfDspSetups=300\r\n", [](const CDocument& d) { EXPECT_EQ(d.model, 2); EXPECT_EQ(d.numberOfDspSetups, 300); }},
+        {"model=V0100\r\n[channel1]\r\nmuted=2\r\n", [](const CDocument& d) { EXPECT_TRUE(d.channel[1].muted); }},
+        {"model=V0100\r\n[channel1]\r\nmuted=yes\r\n", [](const CDocument& d) { EXPECT_FALSE(d.channel[1].muted); }},
+        {"model=V0100\r\ntemperature=warm\r\n", [](const CDocument& d) { EXPECT_EQ(d.temperature, 0.0); }},
+        {"model=V0100\r\n", [](const CDocument& d) { EXPECT_EQ(d.temperature, 19.0); EXPECT_EQ(d.port, "com1"); EXPECT_EQ(d.ampname, "before"); }},
+        {"model=V0100\r\ntemperature=nan\r\n", [](const CDocument& d) { EXPECT_EQ(d.temperature, 0.0); }},
+        {"model=V0100\r\ntemperature=inf\r\n", [](const CDocument& d) { EXPECT_EQ(d.temperature, 0.0); }},
+        {"model=V0100\r\ntemperature=0x1A\r\n", [](const CDocument& d) { EXPECT_EQ(d.temperature, 0.0); }},
+        {"model=V0100\r\ntemperature= 21.5 C\r\n", [](const CDocument& d) { EXPECT_EQ(d.temperature, 21.5); }},
+        {"model=V0100\r\ntemperature=-2e1\r\n", [](const CDocument& d) { EXPECT_EQ(d.temperature, -20.0); }},
+        {"model=V0100\r\nactivedspsetup= 3 \r\n", [](const CDocument& d) { EXPECT_EQ(d.activedspsetup, 3); }},
+        {"model=V0100\r\nactivedspsetup=3x\r\n", [](const CDocument& d) { EXPECT_EQ(d.activedspsetup, -1); }},
+        {"model=V0100\r\nactivedspsetup=5\r\n", [](const CDocument& d) { EXPECT_EQ(d.activedspsetup, -1); }},
+        {"model=V0100\r\nactivedspsetup=-4\r\n", [](const CDocument& d) { EXPECT_EQ(d.activedspsetup, -1); }},
+        {"model=V0100\r\nnumberOfDspSetups=5000\r\n", [](const CDocument& d) { EXPECT_EQ(d.numberOfDspSetups, 1000); }},
+        {"model=V0100\r\nnumberOfDspSetups=-3\r\n", [](const CDocument& d) { EXPECT_EQ(d.numberOfDspSetups, 5); }},
+        {"model=V0100\r\nnumberOfDspSetups=99999999999999999999\r\n", [](const CDocument& d) { EXPECT_EQ(d.numberOfDspSetups, 5); }},
+        {"model=V0100\r\nnumberOfDspSetups=ten\r\n", [](const CDocument& d) { EXPECT_EQ(d.numberOfDspSetups, 5); }},
+        {"\xEF\xBB\xBFmodel=V0150\r\n", [](const CDocument& d) { EXPECT_EQ(d.model, 1); }},
+        {"model=V0100\nport=COM4\n", [](const CDocument& d) { EXPECT_EQ(d.port, "COM4"); }},
+        {"model=V0100\r\nport=%PATH%\r\nampname=$HOME\r\n[dspsetup0]\r\nfilename=${TEMP}\\\\a.qds\r\n",
+         [](const CDocument& d) {
+             EXPECT_EQ(d.port, "%PATH%");
+             EXPECT_EQ(d.ampname, "$HOME");
+             EXPECT_EQ(d.dspsetup[0].filename, "${TEMP}\\a.qds");
+         }},
+        {"model=V0100\r\nampname=caf\xE9\r\nport=COM2\r\n", [](const CDocument& d) { EXPECT_EQ(d.ampname, "before"); EXPECT_EQ(d.port, "COM2"); }},
+        {"model=V0100\r\nampname=caf\xC3\xA9\r\n", [](const CDocument& d) { EXPECT_EQ(d.ampname, wxString::FromUTF8("caf\xC3\xA9")); }},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.body);
+        const wxString path = dir.file(wxString::Format("case%d.qcf", n++));
+        writeBytes(path, c.body);
+        CDocument doc;
+        doc.ampname = "before";
+        doc.port = "before";
+        ASSERT_TRUE(doc.load(path));
+        c.check(doc);
+    }
+}
+
+TEST_F(QcfFile, MissingFileOrModelFails)
+{
+    CDocument doc;
+    doc.temperature = 30.0;
+    const wxString missing = dir.file("missing.qcf");
+    EXPECT_FALSE(doc.load(missing));
+    EXPECT_EQ(doc.documentFilename, missing);
+    EXPECT_EQ(doc.temperature, 19.0);
+
+    const wxString noModel = dir.file("nomodel.qcf");
+    writeBytes(noModel, "port=COM9\r\ntemperature=25\r\n");
+    EXPECT_FALSE(doc.load(noModel));
+    EXPECT_EQ(doc.temperature, 19.0);
+    EXPECT_TRUE(messages.empty());
+}
+
+TEST_F(QcfFile, ExistingFileKeepsItsLinesAndUnusedSlots)
+{
+    std::string text = "; written by hand\r\nmodel=V0150\r\n\r\n# the port\r\nport=COM2\r\nnumberOfDspSetups=10\r\n";
+    for (int i = 0; i < 10; ++i)
+        text += "[dspsetup" + std::to_string(i) + "]\r\nfilename=old" + std::to_string(i) + ".qds\r\n";
+    const wxString path = dir.file("ten.qcf");
+    writeBytes(path, text);
+
+    CDocument doc;
+    ASSERT_TRUE(doc.load(path));
+    ASSERT_EQ(doc.numberOfDspSetups, 10);
+    doc.numberOfDspSetups = 5;
+    doc.dspsetup[0].filename = "new0.qds";
+    ASSERT_TRUE(doc.save(path));
+
+    const std::string bytes = readBytes(path);
+    const std::string head = "; written by hand\r\nmodel=V0150\r\n\r\n# the port\r\nport=COM2\r\n";
+    EXPECT_EQ(bytes.compare(0, head.size(), head), 0) << bytes.substr(0, 80);
+    EXPECT_NE(bytes.find("filename=new0.qds\r\n"), std::string::npos);
+    for (int i = 5; i < 10; ++i)
+        EXPECT_NE(bytes.find("[dspsetup" + std::to_string(i) + "]\r\nfilename=old" + std::to_string(i) + ".qds\r\n"), std::string::npos) << i;
+
+    CDocument back;
+    ASSERT_TRUE(back.load(path));
+    EXPECT_EQ(back.numberOfDspSetups, 5);
+    EXPECT_TRUE(back.dspsetup[5].filename.empty());
+}
+
+TEST_F(QcfFile, UnchangedSaveLeavesTheFileAlone)
+{
+    CDocument doc;
+    fillFullDocument(doc);
+    const wxString path = dir.file("same.qcf");
+    ASSERT_TRUE(doc.save(path));
+
+    // Give the file an old time, so any rewrite would show.
+    wxFileName name(path);
+    const wxDateTime old(1, wxDateTime::Jan, 2001, 12, 0, 0);
+    ASSERT_TRUE(name.SetTimes(&old, &old, nullptr));
+    doc.modified = true;
+    ASSERT_TRUE(doc.save(path));
+    EXPECT_FALSE(doc.modified);
+    wxDateTime modTime;
+    ASSERT_TRUE(name.GetTimes(nullptr, &modTime, nullptr));
+    EXPECT_EQ(modTime, old);
+
+    doc.temperature = 22.0;
+    ASSERT_TRUE(doc.save(path));
+    ASSERT_TRUE(name.GetTimes(nullptr, &modTime, nullptr));
+    EXPECT_NE(modTime, old);
+}
+
+TEST_F(QcfFile, UnwritableTargetFailsAndKeepsTheDraft)
+{
+    CDocument doc;
+    doc.documentFilename = "C:\\earlier.qcf";
+    doc.modified = true;
+    const wxString path = dir.file("no such folder\\x.qcf");
+    EXPECT_FALSE(doc.save(path));
+    EXPECT_TRUE(doc.modified);
+    EXPECT_EQ(doc.documentFilename, "C:\\earlier.qcf");
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_NE(messages[0].Find(path), wxNOT_FOUND) << messages[0];
+
+    // A read-only file that exists is not replaced either.
+    const wxString readOnly = dir.file("ro.qcf");
+    writeBytes(readOnly, "model=V0100\r\n");
+    ASSERT_TRUE(SetFileAttributesW(readOnly.wc_str(), FILE_ATTRIBUTE_READONLY));
+    messages.clear();
+    EXPECT_FALSE(doc.save(readOnly));
+    EXPECT_EQ(messages.size(), 1u);
+    EXPECT_EQ(readBytes(readOnly), "model=V0100\r\n");
+    SetFileAttributesW(readOnly.wc_str(), FILE_ATTRIBUTE_NORMAL);
+}
+
+} // namespace
