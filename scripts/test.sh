@@ -11,7 +11,7 @@ bash "$here/scripts/build.sh" "$build"
 
 qv_xvfb_pid=
 cleanup() {
-  "$build/wine-run.sh" wineserver -k >/dev/null 2>&1 || true
+  WINEPREFIX="$build/wineprefix" wineserver -k >/dev/null 2>&1 || true
   [ -z "$qv_xvfb_pid" ] || kill "$qv_xvfb_pid" 2>/dev/null || true
 }
 trap cleanup EXIT
