@@ -21,7 +21,8 @@ public:
     void scanDirectory(const wxString& root);
 
     // The full path indexed for the file-name part of `name` (a bare name or a
-    // path, in any letter case), or none.
+    // path, in any letter case), or none.  The entry itself: a later scan may
+    // replace its path, so callers copy what they keep.
     const wxString* findFile(const wxString& name) const;
 
 private:
