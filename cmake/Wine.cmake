@@ -10,12 +10,13 @@ configure_file(${CMAKE_CURRENT_LIST_DIR}/wine-run.sh.in ${CMAKE_BINARY_DIR}/wine
   @ONLY)
 set(CMAKE_CROSSCOMPILING_EMULATOR ${CMAKE_BINARY_DIR}/wine-run.sh)
 
-# qv_add_windows_test(NAME <name> SOURCES ... [LIBS ...] [GUI] [LABELS ...])
+# qv_add_windows_test(NAME <name> SOURCES ... [LIBS ...] [GUI] [LABELS ...]
+#                     [FIXTURES_REQUIRED ...])
 # One GoogleTest program for one folder of tests/, run through Wine by ctest.
 # GUI marks programs that open windows: they need the X display that the test
 # command provides.
 function(qv_add_windows_test)
-  cmake_parse_arguments(T "GUI" "NAME" "SOURCES;LIBS;LABELS;RESOURCE_LOCK" ${ARGN})
+  cmake_parse_arguments(T "GUI" "NAME" "SOURCES;LIBS;LABELS;RESOURCE_LOCK;FIXTURES_REQUIRED" ${ARGN})
   add_executable(${T_NAME} ${T_SOURCES})
   target_link_libraries(${T_NAME} PRIVATE ${T_LIBS} GTest::gmock)
   # Folders as the Windows program sees them (Wine maps / to drive Z:), and as
@@ -26,6 +27,10 @@ function(qv_add_windows_test)
   set(props LABELS "windows" TIMEOUT 300)
   if(T_RESOURCE_LOCK)
     list(APPEND props RESOURCE_LOCK "${T_RESOURCE_LOCK}")
+  endif()
+  # Fixtures (ctest tests that prepare files) run before any case of the program.
+  if(T_FIXTURES_REQUIRED)
+    list(APPEND props FIXTURES_REQUIRED "${T_FIXTURES_REQUIRED}")
   endif()
   # Each test case runs as its own ctest test (and Wine process), so ctest -j
   # spreads them over the cores; the list is read when ctest runs, not at build.

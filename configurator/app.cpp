@@ -1,9 +1,11 @@
 #include "app.h"
 
+#include "container.h"
 #include "frame.h"
 #include "messages.h"
 
 #include <wx/config.h>
+#include <wx/dirdlg.h>
 #include <wx/filefn.h>
 #include <wx/filename.h>
 #include <wx/image.h>
@@ -11,6 +13,8 @@
 
 #include <windows.h>
 
+#include <algorithm>
+#include <iterator>
 #include <vector>
 
 const wxString kSettingWorkingDirectory = "workingDirctory";
@@ -19,11 +23,12 @@ const wxString kSettingContainerDirectory = "containerDirectory";
 
 CApp::CApp()
     : helpController(nullptr)
+    , setupIndex(nullptr)
     , confirmDialogs(true)
 {
 }
 
-CApp::~CApp() = default;
+CApp::~CApp() { delete setupIndex; }
 
 void CApp::setIdentity()
 {
@@ -74,6 +79,10 @@ bool CApp::OnInit()
     if (config->Read(kSettingLastConfiguration, &value))
         frame->load(value);
 
+    setupIndex = new CContainer;
+    if (config->Read(kSettingContainerDirectory, &value))
+        setupIndex->scanDirectory(value);
+
     helpController = new wxCHMHelpController;
     helpController->Initialize(programDirectory + "\\QuorvantisVanto_1.chm");
 
@@ -86,6 +95,8 @@ bool CApp::OnInit()
 int CApp::OnExit()
 {
     wxConfigBase::Get()->Write(kSettingWorkingDirectory, wxGetCwd());
+    delete setupIndex;
+    setupIndex = nullptr;
     return wxApp::OnExit();
 }
 
@@ -99,4 +110,34 @@ wxString CApp::fileNameFromPath(const wxString& path)
             result += c;
     }
     return result;
+}
+
+const wxString* CApp::findQdsFile(const wxString& fileName)
+{
+    // Only the start-up creates the index; a caller that runs before it (or
+    // without it) still gets a working, empty one.
+    if (setupIndex == nullptr)
+        setupIndex = new CContainer;
+    // Folders that would take too long to scan, compared exactly as written.
+    static const wxString refused[] = {"C:\\", "C:\\Programme", "C:\\Programm Files", "C:\\WINDOWS"};
+    for (;;) {
+        if (const wxString* path = setupIndex->findFile(fileName))
+            return path;
+        const wxString question = wxString::Format(
+            _("This configuration references the setup file \"%s\".\nYou will now be asked to specify the root "
+              "location of your setup file container. All it's subdiretories will be scanned for .qds files"),
+            fileName);
+        if (showMessage(question, wxYES_NO | wxYES_DEFAULT | wxICON_QUESTION, GetTopWindow()) != wxYES)
+            return nullptr;
+        wxDirDialog chooser(GetTopWindow(), _("Container Directory"), programDirectory);
+        if (chooser.ShowModal() != wxID_OK)
+            return nullptr;
+        const wxString folder = chooser.GetPath();
+        if (std::find(std::begin(refused), std::end(refused), folder) != std::end(refused)) {
+            showMessage(_("Directory not accepted, it would take too long."), wxOK | wxICON_ERROR, GetTopWindow());
+            continue;
+        }
+        setupIndex->scanDirectory(folder);
+        wxConfigBase::Get()->Write(kSettingContainerDirectory, folder);
+    }
 }

@@ -8,6 +8,7 @@
 #include <wx/intl.h>
 #include <wx/string.h>
 
+class CContainer;
 class CFrame;
 class wxCHMHelpController;
 
@@ -29,6 +30,11 @@ public:
     // The part of `path` after its last ':', '\' or '/'.
     static wxString fileNameFromPath(const wxString& path);
 
+    // The full path of the setup container named `fileName` (a name or a
+    // path): looked up in the index and, while the index lacks it, asked for
+    // a container folder to scan.  None when the user answers No or cancels.
+    const wxString* findQdsFile(const wxString& fileName);
+
     // The identity under which the settings are stored, set before anything
     // reads them (also by the tests, which start no main window).
     void setIdentity();
@@ -40,6 +46,7 @@ public:
     wxString programDirectory;
     wxCHMHelpController* helpController;
     wxLocale locale;
+    CContainer* setupIndex; // owned; from step 10 of the start-up to OnExit
     bool confirmDialogs;
 };
 
