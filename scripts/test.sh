@@ -17,8 +17,11 @@ cleanup() {
 trap cleanup EXIT
 . "$here/scripts/xvfb.sh"
 
-# Create the build tree's Wine prefix once, before tests start in parallel.
+# Create the build tree's Wine prefix once, before tests start in parallel,
+# and keep its Wine server running for the whole run: every test is its own
+# Wine process, and a server that had to start anew each time costs seconds.
 "$build/wine-run.sh" cmd /c exit 0 >/dev/null 2>&1 || true
+WINEPREFIX="$build/wineprefix" wineserver -p >/dev/null 2>&1 || true
 
 cd "$build"
 ctest --output-on-failure -j "$(nproc)" "$@"
