@@ -14,6 +14,7 @@
 
 static_assert(sizeof(OVERLAPPED) <= 32 && alignof(OVERLAPPED) <= 8,
               "serport.h keeps the OVERLAPPED record in 32 bytes aligned to 8");
+static_assert(sizeof(DCB) == 28, "the device control block is a record of 28 bytes");
 
 namespace {
 
