@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <stdio.h>
+#include <stdlib.h>
 
 #include <string>
 #include <utility>
@@ -81,10 +82,13 @@ int FindPending(const std::string& from, const std::string& to)
 class FileHolder
 {
 public:
-    FileHolder(const std::string& path, DWORD share)
+    // The holder is this test program, or a copy of it given as program.
+    FileHolder(const std::string& path, DWORD share, const std::string& program = "")
     {
         char exe[MAX_PATH];
         GetModuleFileNameA(NULL, exe, sizeof exe);
+        if (!program.empty())
+            lstrcpynA(exe, program.c_str(), sizeof exe);
         char eventName[64];
         snprintf(eventName, sizeof eventName, "qv-hold-%lu-%p", GetCurrentProcessId(), (void*)this);
         HANDLE ready = CreateEventA(NULL, TRUE, FALSE, eventName);
@@ -199,6 +203,73 @@ TEST_F(FileReplacement, ModuleInUseThatAllowsRenamingIsSwappedAtOnce)
     EXPECT_NE(ReplaceFileOrDefer(target.c_str(), replacement.c_str()), 0);
     EXPECT_EQ(WinTempDir::read(target), "new");
     EXPECT_EQ(RestartNeeded, 0);
+}
+
+TEST_F(FileReplacement, RunningProgramIsMovedAsideAndDeletedAtRestart)
+{
+    // A running program can't be deleted but can be renamed: its name is freed
+    // at once.  On the drive of the TEMP folder it moves there; on another
+    // drive (Wine's Z:) it stays in its own folder under an "stp" name.
+    char temp[MAX_PATH];
+    GetTempPathA(sizeof temp, temp);
+    std::string buildFolder = QV_BINARY_DIR;
+    for (char& c : buildFolder)
+        if (c == '/')
+            c = '\\';
+    struct Case {
+        const char* name;
+        std::string base;
+        bool toTempFolder;
+    };
+    const Case cases[] = {
+        {"on the TEMP folder's drive", "C:\\", true},
+        {"on another drive", buildFolder, false},
+    };
+    char exe[MAX_PATH];
+    GetModuleFileNameA(NULL, exe, sizeof exe);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RestartNeeded = 0;
+        WinTempDir folder(c.base.c_str());
+        std::string program = folder.file("running.exe");
+        ASSERT_TRUE(CopyFileA(exe, program.c_str(), FALSE));
+        std::string held = folder.write("held.dat", "x");
+        std::string moved;
+        {
+            FileHolder holder(held, FILE_SHARE_READ, program);
+            ASSERT_TRUE(holder.holding());
+            EXPECT_NE(DeleteFileOrDefer(program.c_str()), 0);
+            EXPECT_FALSE(WinTempDir::exists(program));
+            EXPECT_EQ(RestartNeeded, 1);
+            std::string place = Lower(c.toTempFolder ? std::string(temp) : folder.path() + "\\") + "stp";
+            for (const auto& op : PendingOperations())
+                if (op.first.compare(0, place.size(), place) == 0 && op.second.empty()
+                    && WinTempDir::exists(op.first))
+                    moved = op.first;
+            EXPECT_FALSE(moved.empty()) << "no pending deletion of an stp name in " << place;
+        }
+        if (!moved.empty())
+            DeleteFileA(moved.c_str());
+    }
+}
+
+// Run only by restart_test.sh, in a Wine prefix of its own that is then
+// restarted with "wineboot -r" (disabled in the ordinary run).
+TEST(DeferredAtRestart, DISABLED_FilesHeldOpenAreScheduled)
+{
+    const char* folder = getenv("QV_RESTART_FOLDER");
+    ASSERT_NE(folder, (const char*)NULL);
+    RestartNeeded = 0;
+    std::string held = std::string(folder) + "\\held.dat";
+    std::string target = std::string(folder) + "\\target.dll";
+    std::string replacement = std::string(folder) + "\\ins.tmp";
+    FileHolder holdHeld(held, FILE_SHARE_READ);
+    FileHolder holdTarget(target, FILE_SHARE_READ);
+    ASSERT_TRUE(holdHeld.holding());
+    ASSERT_TRUE(holdTarget.holding());
+    EXPECT_NE(DeleteFileOrDefer(held.c_str()), 0);
+    EXPECT_NE(ReplaceFileOrDefer(target.c_str(), replacement.c_str()), 0);
+    EXPECT_EQ(RestartNeeded, 1);
 }
 
 TEST_F(FileReplacement, TemporaryPaths)
