@@ -106,6 +106,19 @@ TEST_F(Macros, ExpansionThatDoesNotFitIsReported)
     EXPECT_EQ(out[20], '#');
 }
 
+TEST_F(Macros, CommonFiles64FolderIsTheOneBesideThe32BitOne)
+{
+    // The shell names the 32-bit common files folder; the 64-bit one is the
+    // same path without " (x86)".
+    char folder[MAX_PATH];
+    ASSERT_EQ(GetCommonFiles64Folder(folder, sizeof folder), 1);
+    std::string f = folder;
+    EXPECT_EQ(f.find("(x86)"), std::string::npos) << f;
+    EXPECT_GT(f.size(), 3u);
+    char small[8];
+    EXPECT_EQ(GetCommonFiles64Folder(small, sizeof small), 0);
+}
+
 TEST_F(Macros, CommonFilesFolderIsWrittenBackWhenMissing)
 {
     const char* key = "SOFTWARE\\Microsoft\\Windows\\CurrentVersion";
