@@ -87,6 +87,9 @@ TEST_F(Macros, FolderMacrosAndDiskIds)
     char out[64];
     EXPECT_EQ(ExpandMacrosTo(out, sizeof out, "$(APPPATH)"), 1);
     EXPECT_STREQ(out, "D:\\Programme\\Vanto");
+    char inPlace[TEXT_BUFFER_SIZE] = "0:$(OTHER)";
+    EXPECT_EQ(ExpandMacros(inPlace, inPlace, sizeof inPlace), 1);
+    EXPECT_STREQ(inPlace, "D:\\Programme\\Vanto\\$(OTHER)");
 }
 
 TEST_F(Macros, System16OnWindows9xIsTheSystemFolder)
