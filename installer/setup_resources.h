@@ -79,7 +79,7 @@
 #define IDS_DEFAULT_BIG_TITLE 442
 #define IDS_DEFAULT_SMALL_TITLE 443
 #define IDS_OVERWRITE_NEWER 448         /* %s, then 5 + 5 numbers: new and old file's date and time */
-#define IDS_FROM_STATUS 453             /* %s: the source specification */
+#define IDS_FROM_STATUS 453             /* %s: the source file and folder */
 #define IDS_TO_STATUS 454               /* %s: the extracted file */
 #define IDS_WINDOWS_SPACE_LOW 456       /* %ld %ld, as 435 */
 #define IDS_CONFLICT_CAPTION 460
