@@ -25,6 +25,17 @@ const char kAppName[] = "Quorvantis Konfigurator 1";
 const char kSaveQuestion[] = "Document has been changed, do you want to save it?";
 const char kFilter[] = "Quorvantis Configurator Files *.qcf|*.qcf";
 
+// Both file dialogs start in the working folder, offer default.qcf and
+// filter .qcf files.
+void expectFileDialog(const SeenFileDialog& seen, const char* title, long flags)
+{
+    EXPECT_EQ(seen.title, title);
+    EXPECT_EQ(seen.directory, ".");
+    EXPECT_EQ(seen.file, "default.qcf");
+    EXPECT_EQ(seen.wildcard, kFilter);
+    EXPECT_EQ(seen.style & flags, flags);
+}
+
 class FrameTest : public GuiTest
 {
 protected:
@@ -256,12 +267,7 @@ TEST_F(FrameTest, OpenAsksForAFileAndLoadsIt)
     dialogs.expect(answerFile(path, &seen));
     command(ID_OPEN);
 
-    EXPECT_EQ(seen.title, "Select Amplifier configuration");
-    EXPECT_EQ(seen.directory, ".");
-    EXPECT_EQ(seen.file, "default.qcf");
-    EXPECT_EQ(seen.wildcard, kFilter);
-    EXPECT_TRUE(seen.style & wxFD_OPEN);
-    EXPECT_TRUE(seen.style & wxFD_FILE_MUST_EXIST);
+    expectFileDialog(seen, "Select Amplifier configuration", wxFD_OPEN | wxFD_FILE_MUST_EXIST);
 
     EXPECT_DOUBLE_EQ(wxGetApp().draftDocument.temperature, 12.5);
     EXPECT_EQ(frame->GetTitle(), wxString(kAppName) + " - stage.qcf");
@@ -321,12 +327,7 @@ TEST_F(FrameTest, NewKeepsTitleAndThenSaveAsksForAName)
     SeenFileDialog seen;
     dialogs.expect(answerFile(temp.file("fresh"), &seen));
     command(ID_SAVE);
-    EXPECT_EQ(seen.title, "Save Amplifier Configuration");
-    EXPECT_EQ(seen.directory, ".");
-    EXPECT_EQ(seen.file, "default.qcf");
-    EXPECT_EQ(seen.wildcard, kFilter);
-    EXPECT_TRUE(seen.style & wxFD_SAVE);
-    EXPECT_TRUE(seen.style & wxFD_OVERWRITE_PROMPT);
+    expectFileDialog(seen, "Save Amplifier Configuration", wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
 
     const wxString written = temp.file("fresh.qcf");
     EXPECT_TRUE(wxFileExists(written));
