@@ -18,6 +18,18 @@ void appendWithPicture(wxMenu* menu, int id, const wxString& label, const wxStri
     menu->Append(item);
 }
 
+// Quit and About have no help text.  The toolkit fills in a help text of its
+// own for its stock commands when none is given; this item keeps it empty.
+class PlainStockItem : public wxMenuItem
+{
+public:
+    PlainStockItem(wxMenu* menu, int id, const wxString& label)
+        : wxMenuItem(menu, id, label)
+    {
+        m_help.clear();
+    }
+};
+
 } // namespace
 
 wxMenuBar* Vanto1MenuBarFunc()
@@ -37,11 +49,11 @@ wxMenuBar* Vanto1MenuBarFunc()
     appendWithPicture(file, ID_UPLOAD, _("Upload\tCtrl-D"), _("Upload all settings to Amp"), 3);
     appendWithPicture(file, ID_UPDATE, _("Update\tCtrl-U"), _("Upload only modified settings to the AMP"), 5);
     file->AppendSeparator();
-    file->Append(wxID_EXIT, _("Quit\tCtrl-Q"), "");
+    file->Append(new PlainStockItem(file, wxID_EXIT, _("Quit\tCtrl-Q")));
     bar->Append(file, _("File"));
 
     wxMenu* help = new wxMenu;
-    help->Append(wxID_ABOUT, _("About"), "");
+    help->Append(new PlainStockItem(help, wxID_ABOUT, _("About")));
     bar->Append(help, _("Help"));
     return bar;
 }

@@ -15,7 +15,6 @@
 #include <wx/menu.h>
 #include <wx/stattext.h>
 #include <wx/statusbr.h>
-#include <wx/stockitem.h>
 #include <wx/toolbar.h>
 #include <wx/weakref.h>
 
@@ -136,10 +135,7 @@ TEST_F(FrameTest, FileMenuHasItsEntriesShortcutsAndPictures)
         }
         EXPECT_EQ(item->GetKind(), wxITEM_NORMAL);
         EXPECT_EQ(item->GetItemLabel(), e.label);
-        // The toolkit gives its own stock commands (Quit) a help text of
-        // its own when none is given.
-        if (!wxIsStockID(e.id))
-            EXPECT_EQ(item->GetHelp(), e.help);
+        EXPECT_EQ(item->GetHelp(), e.help);
         EXPECT_EQ(item->GetBitmap().IsOk(), e.picture);
         // The shortcut written in the label is what the toolkit binds.
         std::unique_ptr<wxAcceleratorEntry> accel(item->GetAccel());
@@ -156,6 +152,7 @@ TEST_F(FrameTest, FileMenuHasItsEntriesShortcutsAndPictures)
     ASSERT_EQ(help.size(), 1u);
     EXPECT_EQ(help.front()->GetId(), wxID_ABOUT);
     EXPECT_EQ(help.front()->GetItemLabel(), "About");
+    EXPECT_EQ(help.front()->GetHelp(), "");
 }
 
 TEST_F(FrameTest, ToolBarStatusBarAndTitle)
