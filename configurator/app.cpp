@@ -1,5 +1,6 @@
 #include "app.h"
 
+#include "aboutdialog.h"
 #include "container.h"
 #include "frame.h"
 #include "messages.h"
@@ -9,6 +10,7 @@
 #include <wx/filefn.h>
 #include <wx/filename.h>
 #include <wx/image.h>
+#include <wx/log.h>
 #include <wx/msw/helpchm.h>
 
 #include <windows.h>
@@ -74,10 +76,18 @@ bool CApp::OnInit()
 
     wxConfigBase* config = wxConfigBase::Get();
     wxString value;
-    if (config->Read(kSettingWorkingDirectory, &value))
+    if (config->Read(kSettingWorkingDirectory, &value)) {
+        // A folder that no longer exists leaves the working folder as it is.
+        wxLogNull quiet;
         wxSetWorkingDirectory(value);
+    }
     if (config->Read(kSettingLastConfiguration, &value))
         frame->load(value);
+
+    {
+        CAboutDialog splash(frame, true);
+        splash.ShowModal();
+    }
 
     setupIndex = new CContainer;
     if (config->Read(kSettingContainerDirectory, &value))

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Builds everything and starts the configurator under Wine, with the amplifier
 # simulator on a pseudo-terminal mapped to COM5 when the simulator is built.
-# With no X display, the program runs on a virtual one and a screenshot of it
-# is saved to build/screenshot.png after a few seconds.
+# With no X display, the program runs on a virtual one and a screenshot of
+# its main window is saved to build/screenshot.png after a few seconds.
 # Usage: scripts/run.sh [build-folder]
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
@@ -48,7 +48,9 @@ exe="$build/configurator/QuorvantisVanto_1.exe"
 if [ $headless -eq 1 ]; then
   wine "$exe" &
   app=$!
-  sleep 6
+  # Long enough for the splash to have closed: on a display without a window
+  # manager Wine holds each hidden window up to 2 s longer.
+  sleep 10
   import -display "$DISPLAY" -window root "$build/screenshot.png"
   echo "No display: the configurator ran on a virtual one; screenshot saved to $build/screenshot.png"
   kill "$app" 2>/dev/null || true
