@@ -457,10 +457,15 @@ TEST_F(FrameTest, OpenReportsMissingSetupFilesButKeepsThoseBesideTheFile)
 
     doc.dspsetup[1].filename = "C:\\elsewhere\\gone.qds";
     ASSERT_TRUE(doc.save(path));
+    SeenMessage question;
     SeenMessage error;
     dialogs.expect(answerFile(path));
+    // The index is asked for the missing container and offers to scan a
+    // folder: No gives up the search.
+    dialogs.expect(answerMessage(wxID_NO, &question));
     dialogs.expect(answerMessage(wxID_OK, &error));
     command(ID_OPEN);
+    EXPECT_NE(question.text.Find("\"gone.qds\""), wxNOT_FOUND) << question.text;
     EXPECT_EQ(error.text, "This configuration references setup files (.qds files) that cannot be found.\n"
                           "It will not be possible to upload the configuration to the amplifier.");
     EXPECT_EQ(error.style & wxICON_MASK, wxICON_ERROR);
