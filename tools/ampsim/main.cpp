@@ -339,6 +339,10 @@ int main(int argc, char** argv)
     fcntl(master, F_SETFL, fcntl(master, F_GETFL) | O_NONBLOCK);
 
     // Signals arrive through a descriptor, so the loop ends cleanly between two transfers.
+    // A parent may hand down SIGTERM ignored (a disposition survives exec);
+    // an ignored signal never reaches the descriptor below.
+    std::signal(SIGTERM, SIG_DFL);
+    std::signal(SIGINT, SIG_DFL);
     sigset_t signals;
     sigemptyset(&signals);
     sigaddset(&signals, SIGTERM);
