@@ -1,5 +1,6 @@
 #include "app.h"
 
+#include "aboutdialog.h"
 #include "frame.h"
 #include "messages.h"
 
@@ -7,6 +8,7 @@
 #include <wx/filefn.h>
 #include <wx/filename.h>
 #include <wx/image.h>
+#include <wx/log.h>
 #include <wx/msw/helpchm.h>
 
 #include <windows.h>
@@ -69,10 +71,18 @@ bool CApp::OnInit()
 
     wxConfigBase* config = wxConfigBase::Get();
     wxString value;
-    if (config->Read(kSettingWorkingDirectory, &value))
+    if (config->Read(kSettingWorkingDirectory, &value)) {
+        // A folder that no longer exists leaves the working folder as it is.
+        wxLogNull quiet;
         wxSetWorkingDirectory(value);
+    }
     if (config->Read(kSettingLastConfiguration, &value))
         frame->load(value);
+
+    {
+        CAboutDialog splash(frame, true);
+        splash.ShowModal();
+    }
 
     helpController = new wxCHMHelpController;
     helpController->Initialize(programDirectory + "\\QuorvantisVanto_1.chm");
@@ -87,6 +97,12 @@ int CApp::OnExit()
 {
     wxConfigBase::Get()->Write(kSettingWorkingDirectory, wxGetCwd());
     return wxApp::OnExit();
+}
+
+const wxString* CApp::findQdsFile(const wxString&)
+{
+    // Provided by the setup container index.
+    return nullptr;
 }
 
 wxString CApp::fileNameFromPath(const wxString& path)

@@ -29,6 +29,11 @@ public:
     // The part of `path` after its last ':', '\' or '/'.
     static wxString fileNameFromPath(const wxString& path);
 
+    // The full path of the setup container named `fileName` (a bare name or a
+    // path), or none.  The setup container index provides it; until then no
+    // container is ever found.
+    const wxString* findQdsFile(const wxString& fileName);
+
     // The identity under which the settings are stored, set before anything
     // reads them (also by the tests, which start no main window).
     void setIdentity();

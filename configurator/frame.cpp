@@ -1,14 +1,302 @@
 #include "frame.h"
 
+#include "aboutdialog.h"
 #include "app.h"
+#include "ids.h"
+#include "menus.h"
+#include "messages.h"
+
+#include <wx/accel.h>
+#include <wx/filedlg.h>
+#include <wx/filefn.h>
+#include <wx/filename.h>
+#include <wx/config.h>
+#include <wx/html/htmprint.h>
+#include <wx/icon.h>
+#include <wx/menu.h>
+#include <wx/statusbr.h>
+#include <wx/toolbar.h>
+
+namespace {
+
+const wxString kFileFilter = "Quorvantis Configurator Files *.qcf|*.qcf";
+const wxString kOfferedFile = "default.qcf";
+
+// After a file dialog: its folder becomes the working folder.  The dialog
+// does this itself with wxFD_CHANGE_DIR; done here as well so that it holds
+// whichever dialog the system shows.
+void enterFolderOf(const wxString& path)
+{
+    const wxString folder = wxPathOnly(path);
+    if (!folder.empty())
+        wxSetWorkingDirectory(folder);
+}
+
+} // namespace
+
+wxBEGIN_EVENT_TABLE(CFrame, wxFrame)
+    EVT_CLOSE(CFrame::OnClose)
+    EVT_MENU(ID_NEW, CFrame::OnNewCommand)
+    EVT_MENU(ID_OPEN, CFrame::OnOpen)
+    EVT_MENU(ID_SAVE, CFrame::OnSave)
+    EVT_MENU(ID_SAVE_AS, CFrame::OnSaveAs)
+    EVT_MENU(ID_UPLOAD, CFrame::OnUpload)
+    EVT_MENU(ID_UPDATE, CFrame::OnUpdate)
+    EVT_MENU(wxID_EXIT, CFrame::OnQuit)
+    EVT_MENU(wxID_ABOUT, CFrame::OnAbout)
+    EVT_MENU(ID_PRINT_DRAFT, CFrame::OnPrint)
+    EVT_MENU(ID_PRINT_AMP, CFrame::OnPrint)
+    EVT_MENU(ID_LIVE_MUTE_ALL, CFrame::OnLiveMuteAll)
+    EVT_TIMER(wxID_ANY, CFrame::OnReceiveTimer)
+    EVT_UPDATE_UI(ID_UPDATE, CFrame::OnUpdateUIUpload)
+    EVT_UPDATE_UI(ID_UPLOAD, CFrame::OnUpdateUIUpload)
+    EVT_UPDATE_UI(ID_PRINT_AMP, CFrame::OnUpdateUIPrint)
+wxEND_EVENT_TABLE()
 
 CFrame::CFrame()
-    : wxFrame(nullptr, wxID_ANY, _("Quorvantis Konfigurator 1"), wxDefaultPosition, wxSize(900, 600))
+    : wxFrame(nullptr, wxID_ANY, _("Quorvantis Konfigurator 1"), wxDefaultPosition, wxSize(1024, 768))
+    , panel(nullptr)
+    , printing(nullptr)
+    , uploadBusy(false)
+    , receiveTimer(this)
 {
-    CreateStatusBar();
+    SetIcon(wxICON(vanto1));
+
+    CreateStatusBar(1);
+    SetStatusText(_("Ready"));
+
+    SetMenuBar(Vanto1MenuBarFunc());
+    wxToolBar* toolBar = CreateToolBar(wxTB_FLAT | wxTB_DOCKABLE | wxTB_TEXT | wxTB_HORIZONTAL);
+    Vanto1ToolBarFunc(toolBar);
+
+    // The client area (CPanel) comes with the panel work: it is created here
+    // and shows the draft, and the frame is then fitted around it and made
+    // 60 pixels taller, keeping its width and position.
+
+    printing = new wxHtmlEasyPrinting("Printing", this);
+    const int fontSizes[7] = {3, 4, 5, 6, 8, 11, 15};
+    printing->SetFonts(wxEmptyString, wxEmptyString, fontSizes);
+    // The right margin is a third of the toolkit's default, rounded down.
+    wxPageSetupDialogData* page = printing->GetPageSetupData();
+    wxPoint bottomRight = page->GetMarginBottomRight();
+    bottomRight.x /= 3;
+    page->SetMarginBottomRight(bottomRight);
+
+    // The frame binds no keys of its own: the shortcuts come from the menu labels.
+    SetAcceleratorTable(wxAcceleratorTable());
+}
+
+CFrame::~CFrame()
+{
+    delete printing;
+}
+
+bool CFrame::isPortOpen() const
+{
+    // The serial port (serialPort) comes with the amplifier link; until then
+    // no port is ever open.
+    return false;
+}
+
+void CFrame::closeConnection()
+{
+    // Completed by the amplifier link work.
+}
+
+void CFrame::doUpload(bool)
+{
+    // Completed by the upload work.
+}
+
+void CFrame::showDraft()
+{
+    // Completed by the panel work: panel->showDocument(false) and
+    // panel->scrollToActiveSetups().
+    Refresh();
 }
 
 bool CFrame::load(const wxString& path)
 {
-    return wxGetApp().draftDocument.load(path);
+    CDocument& draft = wxGetApp().draftDocument;
+    const wxString formerPort = draft.port;
+    const bool loaded = draft.load(path);
+    if (loaded) {
+        if (draft.port != formerPort)
+            closeConnection();
+        setDocumentFilename(path);
+    }
+    showDraft();
+    return loaded;
+}
+
+void CFrame::setDocumentFilename(const wxString& path)
+{
+    wxConfigBase::Get()->Write(kSettingLastConfiguration, path);
+    SetTitle(wxString::Format("%s - %s", _("Quorvantis Konfigurator 1"), path.AfterLast('\\')));
+}
+
+bool CFrame::save()
+{
+    CDocument& draft = wxGetApp().draftDocument;
+    if (draft.documentFilename.empty())
+        return saveAs();
+    // A failed write has shown its message; the draft stays modified.
+    return draft.save(draft.documentFilename);
+}
+
+bool CFrame::saveAs()
+{
+    wxFileDialog dialog(this, _("Save Amplifier Configuration"), ".", kOfferedFile, kFileFilter,
+                        wxFD_SAVE | wxFD_OVERWRITE_PROMPT | wxFD_CHANGE_DIR);
+    if (dialog.ShowModal() != wxID_OK)
+        return false;
+    wxString path = dialog.GetPath();
+    // A name typed without an extension gets .qcf.
+    if (wxFileName(path).GetExt().empty())
+        path += ".qcf";
+    enterFolderOf(path);
+    if (!wxGetApp().draftDocument.save(path))
+        return false;
+    setDocumentFilename(path);
+    return true;
+}
+
+bool CFrame::confirmClear()
+{
+    if (!wxGetApp().draftDocument.modified)
+        return true;
+    switch (showMessage(_("Document has been changed, do you want to save it?"),
+                        wxYES_NO | wxCANCEL | wxICON_QUESTION, this)) {
+    case wxYES: return save();
+    case wxNO: return true;
+    default: return false;
+    }
+}
+
+bool CFrame::verifyDocumentFilenames()
+{
+    CDocument& draft = wxGetApp().draftDocument;
+    const wxString documentFolder = wxPathOnly(draft.documentFilename);
+    for (int i = 0; i < draft.numberOfDspSetups; ++i) {
+        wxString& filename = draft.dspsetup[i].filename;
+        if (filename.empty())
+            continue;
+        const wxString name = CApp::fileNameFromPath(filename);
+        // A container beside the .qcf file keeps its stored path: the upload
+        // looks there too.
+        if (wxFileExists(filename) || wxFileExists(documentFolder + "\\" + name))
+            continue;
+        const wxString* found = wxGetApp().findQdsFile(name);
+        if (found == nullptr)
+            return false;
+        filename = *found;
+        draft.modified = true;
+    }
+    return true;
+}
+
+void CFrame::OnClose(wxCloseEvent& event)
+{
+    // A close that cannot be vetoed (the system shutting down) asks nothing.
+    if (event.CanVeto() && wxGetApp().draftDocument.modified && !confirmClear()) {
+        event.Veto();
+        return;
+    }
+    event.Skip();
+}
+
+void CFrame::OnNewCommand(wxCommandEvent&)
+{
+    OnNew();
+}
+
+void CFrame::OnNew()
+{
+    if (!confirmClear())
+        return;
+    CApp& app = wxGetApp();
+    // With an amplifier connected, the new draft keeps its model and counts.
+    if (isPortOpen())
+        app.draftDocument.reset(app.liveDocument);
+    else
+        app.draftDocument.reset();
+    showDraft();
+}
+
+void CFrame::OnOpen(wxCommandEvent&)
+{
+    if (!confirmClear())
+        return;
+    wxFileDialog dialog(this, _("Select Amplifier configuration"), ".", kOfferedFile, kFileFilter,
+                        wxFD_OPEN | wxFD_FILE_MUST_EXIST | wxFD_CHANGE_DIR);
+    if (dialog.ShowModal() != wxID_OK)
+        return;
+    const wxString path = dialog.GetPath();
+    enterFolderOf(path);
+    load(path);
+    if (!verifyDocumentFilenames()) {
+        showMessage(_("This configuration references setup files (.qds files) that cannot be found.\n"
+                      "It will not be possible to upload the configuration to the amplifier."),
+                    wxOK | wxICON_ERROR, this);
+    }
+}
+
+void CFrame::OnSave(wxCommandEvent&)
+{
+    save();
+}
+
+void CFrame::OnSaveAs(wxCommandEvent&)
+{
+    saveAs();
+}
+
+void CFrame::OnUpload(wxCommandEvent&)
+{
+    doUpload(false);
+}
+
+void CFrame::OnUpdate(wxCommandEvent&)
+{
+    doUpload(true);
+}
+
+void CFrame::OnQuit(wxCommandEvent&)
+{
+    Close();
+}
+
+void CFrame::OnAbout(wxCommandEvent&)
+{
+    CAboutDialog dialog(this, false);
+    dialog.ShowModal();
+}
+
+void CFrame::OnPrint(wxCommandEvent&)
+{
+    // Completed by the printed report work.
+}
+
+void CFrame::OnLiveMuteAll(wxCommandEvent&)
+{
+    // Completed by the panel work: hands the event to the live mute handler.
+}
+
+void CFrame::OnReceiveTimer(wxTimerEvent&)
+{
+    // Completed by the amplifier link work.
+}
+
+void CFrame::OnUpdateUIUpload(wxUpdateUIEvent& event)
+{
+    const CDocument& draft = wxGetApp().draftDocument;
+    bool any = false;
+    for (int i = 0; i < draft.numberOfDspSetups && !any; ++i)
+        any = !draft.dspsetup[i].filename.empty();
+    event.Enable(any);
+}
+
+void CFrame::OnUpdateUIPrint(wxUpdateUIEvent& event)
+{
+    event.Enable(isPortOpen());
 }

@@ -1,0 +1,487 @@
+// The main window driven by its command identifiers: menus, tool bar and
+// status bar, the title, and the file commands with their questions.
+#include "frame.h"
+
+#include "aboutdialog.h"
+#include "gui_test.h"
+#include "ids.h"
+#include "temp_dir.h"
+
+#include <wx/filefn.h>
+#include <wx/filename.h>
+#include <wx/ffile.h>
+#include <wx/html/htmprint.h>
+#include <wx/hyperlink.h>
+#include <wx/menu.h>
+#include <wx/stattext.h>
+#include <wx/statusbr.h>
+#include <wx/stockitem.h>
+#include <wx/toolbar.h>
+#include <wx/weakref.h>
+
+namespace {
+
+const char kAppName[] = "Quorvantis Konfigurator 1";
+const char kSaveQuestion[] = "Document has been changed, do you want to save it?";
+const char kFilter[] = "Quorvantis Configurator Files *.qcf|*.qcf";
+
+class FrameTest : public GuiTest
+{
+protected:
+    void SetUp() override
+    {
+        GuiTest::SetUp();
+        startFolder_ = wxGetCwd();
+        frame = new CFrame();  // a weak reference: some tests close it
+        frame->Show();
+    }
+
+    void TearDown() override
+    {
+        if (frame && !wxTheApp->IsScheduledForDestruction(frame))
+            frame->Destroy();
+        wxTheApp->ProcessIdle();
+        wxSetWorkingDirectory(startFolder_);
+        GuiTest::TearDown();
+    }
+
+    // Issues a menu or tool bar command as the user's click does.
+    void command(int id)
+    {
+        wxCommandEvent event(wxEVT_MENU, id);
+        event.SetEventObject(frame);
+        frame->GetEventHandler()->ProcessEvent(event);
+    }
+
+    bool closed() const { return wxTheApp->IsScheduledForDestruction(frame); }
+
+    // A configuration file written by the document itself.
+    wxString writeConfiguration(const wxString& name, double temperature, const wxString& port = "com1")
+    {
+        CDocument doc;
+        doc.temperature = temperature;
+        doc.port = port;
+        const wxString path = temp.file(name);
+        EXPECT_TRUE(doc.save(path));
+        return path;
+    }
+
+    static double savedTemperature(const wxString& path)
+    {
+        CDocument doc;
+        return doc.load(path) ? doc.temperature : -1000.0;
+    }
+
+    // A draft with an edit that is not saved yet.
+    static CDocument& editedDraft(const wxString& filename = wxString())
+    {
+        CDocument& draft = wxGetApp().draftDocument;
+        draft.documentFilename = filename;
+        draft.temperature = 27.5;
+        draft.modified = true;
+        return draft;
+    }
+
+    wxWeakRef<CFrame> frame;
+    TempDir temp;
+
+private:
+    wxString startFolder_;
+};
+
+TEST_F(FrameTest, FileMenuHasItsEntriesShortcutsAndPictures)
+{
+    struct Entry { int id; const char* label; const char* help; int accelKey; bool picture; };
+    const Entry kFile[] = {
+        {ID_NEW, "New", "Create new Configuration, reset to defaults.", 0, false},
+        {ID_OPEN, "Open\tCtrl-O", "Load amplifier Control file", 'O', true},
+        {ID_SAVE, "Save\tCtrl-S", "Save amplifier configuration into the current file", 'S', true},
+        {ID_SAVE_AS, "Save As...", "Save amplifier configuration into a new file.", 0, false},
+        {wxID_SEPARATOR, "", "", 0, false},
+        {ID_PRINT_DRAFT, "Print Draft", "Print current Draft", 0, true},
+        {ID_PRINT_AMP, "Print Amp\tCtrl-P", "Print current amplifier configuration", 'P', true},
+        {wxID_SEPARATOR, "", "", 0, false},
+        {ID_UPLOAD, "Upload\tCtrl-D", "Upload all settings to Amp", 'D', true},
+        {ID_UPDATE, "Update\tCtrl-U", "Upload only modified settings to the AMP", 'U', true},
+        {wxID_SEPARATOR, "", "", 0, false},
+        {wxID_EXIT, "Quit\tCtrl-Q", "", 'Q', false},
+    };
+    wxMenuBar* bar = frame->GetMenuBar();
+    ASSERT_NE(bar, nullptr);
+    ASSERT_EQ(bar->GetMenuCount(), 2u);
+    EXPECT_EQ(bar->GetMenuLabelText(0), "File");
+    EXPECT_EQ(bar->GetMenuLabelText(1), "Help");
+
+    const wxMenuItemList& items = bar->GetMenu(0)->GetMenuItems();
+    ASSERT_EQ(items.size(), std::size(kFile));
+    size_t i = 0;
+    for (const wxMenuItem* item : items) {
+        const Entry& e = kFile[i++];
+        SCOPED_TRACE(e.label);
+        EXPECT_EQ(item->GetId(), e.id);
+        if (e.id == wxID_SEPARATOR) {
+            EXPECT_TRUE(item->IsSeparator());
+            continue;
+        }
+        EXPECT_EQ(item->GetKind(), wxITEM_NORMAL);
+        EXPECT_EQ(item->GetItemLabel(), e.label);
+        // The toolkit gives its own stock commands (Quit) a help text of
+        // its own when none is given.
+        if (!wxIsStockID(e.id))
+            EXPECT_EQ(item->GetHelp(), e.help);
+        EXPECT_EQ(item->GetBitmap().IsOk(), e.picture);
+        // The shortcut written in the label is what the toolkit binds.
+        std::unique_ptr<wxAcceleratorEntry> accel(item->GetAccel());
+        if (e.accelKey == 0) {
+            EXPECT_EQ(accel, nullptr);
+        } else {
+            ASSERT_NE(accel, nullptr);
+            EXPECT_EQ(accel->GetFlags(), wxACCEL_CTRL);
+            EXPECT_EQ(accel->GetKeyCode(), e.accelKey);
+        }
+    }
+
+    const wxMenuItemList& help = bar->GetMenu(1)->GetMenuItems();
+    ASSERT_EQ(help.size(), 1u);
+    EXPECT_EQ(help.front()->GetId(), wxID_ABOUT);
+    EXPECT_EQ(help.front()->GetItemLabel(), "About");
+}
+
+TEST_F(FrameTest, ToolBarStatusBarAndTitle)
+{
+    struct Tool { int id; const char* label; const char* tip; const char* status; };
+    const Tool kTools[] = {
+        {ID_OPEN, "Open", "Load amplifier control file", ""},
+        {ID_SAVE, "Save", "", "Save amplifier configuration into the current file"},
+        {wxID_SEPARATOR, "", "", ""},
+        {ID_PRINT_DRAFT, "Print Draft", "Print the current configuration draft", "Print the current configuration draft"},
+        {ID_PRINT_AMP, "Print Amp", "Print current amplifier configuration", "Print current amplifier configuration"},
+        {wxID_SEPARATOR, "", "", ""},
+        {ID_UPLOAD, "Upload", "Upload all settings to Amp", ""},
+        {ID_UPDATE, "Update", "Upload only modified settings to the AMP", ""},
+    };
+    wxToolBar* bar = frame->GetToolBar();
+    ASSERT_NE(bar, nullptr);
+    EXPECT_TRUE(bar->HasFlag(wxTB_FLAT));
+    EXPECT_TRUE(bar->HasFlag(wxTB_TEXT));
+    EXPECT_TRUE(bar->HasFlag(wxTB_DOCKABLE));
+    EXPECT_EQ(bar->GetMargins(), wxSize(2, 2));
+    ASSERT_EQ(bar->GetToolsCount(), std::size(kTools));
+    for (size_t i = 0; i < std::size(kTools); ++i) {
+        const Tool& t = kTools[i];
+        SCOPED_TRACE(t.label);
+        const wxToolBarToolBase* tool = bar->GetToolByPos(static_cast<int>(i));
+        ASSERT_NE(tool, nullptr);
+        if (t.id == wxID_SEPARATOR) {
+            EXPECT_TRUE(tool->IsSeparator());
+            continue;
+        }
+        EXPECT_EQ(tool->GetId(), t.id);
+        EXPECT_TRUE(tool->IsButton());
+        EXPECT_EQ(tool->GetLabel(), t.label);
+        EXPECT_EQ(tool->GetShortHelp(), t.tip);
+        EXPECT_EQ(tool->GetLongHelp(), t.status);
+        EXPECT_TRUE(tool->GetNormalBitmap().IsOk());
+    }
+
+    wxStatusBar* status = frame->GetStatusBar();
+    ASSERT_NE(status, nullptr);
+    EXPECT_EQ(status->GetFieldsCount(), 1);
+    EXPECT_EQ(status->GetStatusText(), "Ready");
+    EXPECT_EQ(frame->GetTitle(), kAppName);
+
+    // The report's printing object: the right margin a third of the default.
+    wxPageSetupDialogData* page = frame->printing->GetPageSetupData();
+    EXPECT_EQ(page->GetMarginTopLeft(), wxPoint(25, 25));
+    EXPECT_EQ(page->GetMarginBottomRight(), wxPoint(8, 25));
+}
+
+TEST_F(FrameTest, CommandsEnabledByTheDraftAndThePort)
+{
+    CDocument& draft = wxGetApp().draftDocument;
+    wxToolBar* tools = frame->GetToolBar();
+    wxMenuBar* menus = frame->GetMenuBar();
+    auto refresh = [&] { frame->UpdateWindowUI(wxUPDATE_UI_RECURSE); };
+
+    // Print Amp needs an open port; Print Draft is always there.
+    refresh();
+    EXPECT_FALSE(tools->GetToolEnabled(ID_PRINT_AMP));
+    EXPECT_TRUE(tools->GetToolEnabled(ID_PRINT_DRAFT));
+
+    struct Case { const char* what; int slot; bool enabled; };
+    const Case kCases[] = {
+        {"no slot has a container", -1, false},
+        {"only a slot beyond the setups in use", 5, false},
+        {"the last slot in use", 4, true},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.what);
+        draft.reset();
+        if (c.slot >= 0)
+            draft.dspsetup[c.slot].filename = "C:\\setups\\hall.qds";
+        refresh();
+        EXPECT_EQ(tools->GetToolEnabled(ID_UPLOAD), c.enabled);
+        EXPECT_EQ(tools->GetToolEnabled(ID_UPDATE), c.enabled);
+        EXPECT_EQ(menus->IsEnabled(ID_UPLOAD), c.enabled);
+        EXPECT_EQ(menus->IsEnabled(ID_UPDATE), c.enabled);
+    }
+}
+
+TEST_F(FrameTest, LoadSetsTitleAndLastConfigurationOnlyWhenItSucceeds)
+{
+    const wxString good = writeConfiguration("hall.qcf", 21.5);
+    EXPECT_TRUE(frame->load(good));
+    EXPECT_EQ(frame->GetTitle(), wxString(kAppName) + " - hall.qcf");
+    EXPECT_EQ(storedSetting(kSettingLastConfiguration), good);
+    EXPECT_DOUBLE_EQ(wxGetApp().draftDocument.temperature, 21.5);
+
+    // Not a configuration: the draft is reset, title and setting stay.
+    const wxString bad = temp.file("notes.qcf");
+    {
+        wxFFile f(bad, "wb");
+        f.Write(wxString("[notes]\r\ntext=hello\r\n"));
+    }
+    EXPECT_FALSE(frame->load(bad));
+    EXPECT_EQ(frame->GetTitle(), wxString(kAppName) + " - hall.qcf");
+    EXPECT_EQ(storedSetting(kSettingLastConfiguration), good);
+    EXPECT_DOUBLE_EQ(wxGetApp().draftDocument.temperature, 19.0);
+    EXPECT_EQ(wxGetApp().draftDocument.documentFilename, bad);
+}
+
+TEST_F(FrameTest, OpenAsksForAFileAndLoadsIt)
+{
+    const wxString path = writeConfiguration("stage.qcf", 12.5);
+    DialogAnswers dialogs;
+    SeenFileDialog seen;
+    dialogs.expect(answerFile(path, &seen));
+    command(ID_OPEN);
+
+    EXPECT_EQ(seen.title, "Select Amplifier configuration");
+    EXPECT_EQ(seen.directory, ".");
+    EXPECT_EQ(seen.file, "default.qcf");
+    EXPECT_EQ(seen.wildcard, kFilter);
+    EXPECT_TRUE(seen.style & wxFD_OPEN);
+    EXPECT_TRUE(seen.style & wxFD_FILE_MUST_EXIST);
+
+    EXPECT_DOUBLE_EQ(wxGetApp().draftDocument.temperature, 12.5);
+    EXPECT_EQ(frame->GetTitle(), wxString(kAppName) + " - stage.qcf");
+    EXPECT_EQ(storedSetting(kSettingLastConfiguration), path);
+    // The chosen file's folder is the working folder now.
+    EXPECT_TRUE(wxFileName::DirExists(wxGetCwd()));
+    EXPECT_TRUE(wxFileName(wxGetCwd(), "").SameAs(wxFileName(temp.path(), "")));
+}
+
+TEST_F(FrameTest, NewAndOpenOnAModifiedDraftAskFirst)
+{
+    const wxString saved = writeConfiguration("draft.qcf", 19.0);
+    struct Case { const char* what; int command; int answer; bool goesOn; double fileTemperature; };
+    const Case kCases[] = {
+        {"New, Cancel keeps the draft", ID_NEW, wxID_CANCEL, false, 19.0},
+        {"New, No discards the edit", ID_NEW, wxID_NO, true, 19.0},
+        {"New, Yes saves first", ID_NEW, wxID_YES, true, 27.5},
+        {"Open, Cancel opens no file dialog", ID_OPEN, wxID_CANCEL, false, 19.0},
+        {"Open, No goes on to the file dialog", ID_OPEN, wxID_NO, true, 19.0},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.what);
+        writeConfiguration("draft.qcf", 19.0);
+        editedDraft(saved);
+        DialogAnswers dialogs;
+        SeenMessage question;
+        dialogs.expect(answerMessage(c.answer, &question));
+        if (c.command == ID_OPEN && c.goesOn)
+            dialogs.expect(answerFile(wxString()));  // the user then cancels the file dialog
+        command(c.command);
+
+        EXPECT_EQ(question.text, kSaveQuestion);
+        EXPECT_EQ(question.caption, kAppName);
+        EXPECT_EQ(question.style & (wxYES_NO | wxCANCEL | wxICON_MASK), wxYES_NO | wxCANCEL | wxICON_QUESTION);
+        EXPECT_DOUBLE_EQ(savedTemperature(saved), c.fileTemperature);
+        const CDocument& draft = wxGetApp().draftDocument;
+        if (c.command == ID_NEW && c.goesOn) {
+            EXPECT_FALSE(draft.modified);
+            EXPECT_DOUBLE_EQ(draft.temperature, 19.0);
+            EXPECT_TRUE(draft.documentFilename.empty());
+        } else {
+            EXPECT_TRUE(draft.modified);
+            EXPECT_DOUBLE_EQ(draft.temperature, 27.5);
+        }
+    }
+}
+
+TEST_F(FrameTest, NewKeepsTitleAndThenSaveAsksForAName)
+{
+    frame->load(writeConfiguration("hall.qcf", 20.0));
+    command(ID_NEW);
+    EXPECT_EQ(frame->GetTitle(), wxString(kAppName) + " - hall.qcf");
+    EXPECT_TRUE(wxGetApp().draftDocument.documentFilename.empty());
+
+    // A name typed without extension gets .qcf; title and setting follow it.
+    DialogAnswers dialogs;
+    SeenFileDialog seen;
+    dialogs.expect(answerFile(temp.file("fresh"), &seen));
+    command(ID_SAVE);
+    EXPECT_EQ(seen.title, "Save Amplifier Configuration");
+    EXPECT_EQ(seen.directory, ".");
+    EXPECT_EQ(seen.file, "default.qcf");
+    EXPECT_EQ(seen.wildcard, kFilter);
+    EXPECT_TRUE(seen.style & wxFD_SAVE);
+    EXPECT_TRUE(seen.style & wxFD_OVERWRITE_PROMPT);
+
+    const wxString written = temp.file("fresh.qcf");
+    EXPECT_TRUE(wxFileExists(written));
+    EXPECT_EQ(wxGetApp().draftDocument.documentFilename, written);
+    EXPECT_EQ(frame->GetTitle(), wxString(kAppName) + " - fresh.qcf");
+    EXPECT_EQ(storedSetting(kSettingLastConfiguration), written);
+}
+
+TEST_F(FrameTest, SaveWritesTheCurrentFileAndSaveAsANewOne)
+{
+    const wxString first = writeConfiguration("first.qcf", 19.0);
+    frame->load(first);
+    editedDraft(first);
+    command(ID_SAVE);  // no dialog: the draft has its file
+    EXPECT_DOUBLE_EQ(savedTemperature(first), 27.5);
+    EXPECT_FALSE(wxGetApp().draftDocument.modified);
+
+    DialogAnswers dialogs;
+    dialogs.expect(answerFile(wxString()));  // Save As cancelled: nothing changes
+    dialogs.expect(answerFile(temp.file("second.qcf")));
+    command(ID_SAVE_AS);
+    EXPECT_EQ(frame->GetTitle(), wxString(kAppName) + " - first.qcf");
+    command(ID_SAVE_AS);
+    EXPECT_DOUBLE_EQ(savedTemperature(temp.file("second.qcf")), 27.5);
+    EXPECT_EQ(frame->GetTitle(), wxString(kAppName) + " - second.qcf");
+    EXPECT_EQ(storedSetting(kSettingLastConfiguration), temp.file("second.qcf"));
+}
+
+TEST_F(FrameTest, ClosingAModifiedDraftAsksYesNoCancel)
+{
+    struct Case { const char* what; int answer; bool viaQuit; bool closes; double fileTemperature; };
+    const Case kCases[] = {
+        {"Cancel keeps the window", wxID_CANCEL, false, false, 19.0},
+        {"No closes without saving", wxID_NO, true, true, 19.0},
+        {"Yes saves and closes", wxID_YES, false, true, 27.5},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.what);
+        const wxString path = writeConfiguration("close.qcf", 19.0);
+        CFrame* window = new CFrame();
+        window->Show();
+        editedDraft(path);
+        DialogAnswers dialogs;
+        SeenMessage question;
+        dialogs.expect(answerMessage(c.answer, &question));
+        if (c.viaQuit) {
+            wxCommandEvent quit(wxEVT_MENU, wxID_EXIT);
+            window->GetEventHandler()->ProcessEvent(quit);
+        } else {
+            window->Close();
+        }
+        EXPECT_EQ(question.text, kSaveQuestion);
+        EXPECT_EQ(wxTheApp->IsScheduledForDestruction(window), c.closes);
+        EXPECT_DOUBLE_EQ(savedTemperature(path), c.fileTemperature);
+        if (!c.closes)
+            window->Destroy();
+        wxTheApp->ProcessIdle();
+    }
+}
+
+TEST_F(FrameTest, ClosingAnUnmodifiedDraftOrAtShutdownAsksNothing)
+{
+    DialogAnswers dialogs;  // no dialog expected
+    frame->Close();
+    EXPECT_TRUE(closed());
+
+    CFrame* window = new CFrame();
+    editedDraft();
+    window->Close(true);  // a close that cannot be vetoed
+    EXPECT_TRUE(wxTheApp->IsScheduledForDestruction(window));
+    wxTheApp->ProcessIdle();
+}
+
+// The owner's ruling: a save that fails never loses the edit.  The window
+// stays open, the draft stays modified, and the user sees one error.
+TEST_F(FrameTest, FailedSaveKeepsTheWindowOpenAndTheDraftModified)
+{
+    const wxString unwritable = temp.path() + "\\missing-folder\\hall.qcf";
+    editedDraft(unwritable);
+    DialogAnswers dialogs;
+    SeenMessage question, error;
+    dialogs.expect(answerMessage(wxID_YES, &question));
+    dialogs.expect(answerMessage(wxID_OK, &error));
+    frame->Close();
+
+    EXPECT_EQ(question.text, kSaveQuestion);
+    EXPECT_TRUE(error.text.Contains("could not be written")) << error.text;
+    EXPECT_EQ(error.caption, kAppName);
+    EXPECT_EQ(error.style & wxICON_MASK, wxICON_ERROR);
+    EXPECT_EQ(dialogs.shown(), 2);
+    EXPECT_FALSE(closed());
+    EXPECT_TRUE(wxGetApp().draftDocument.modified);
+    EXPECT_DOUBLE_EQ(wxGetApp().draftDocument.temperature, 27.5);
+}
+
+TEST_F(FrameTest, FailedSaveAsKeepsTitleAndSetting)
+{
+    frame->load(writeConfiguration("hall.qcf", 19.0));
+    editedDraft(temp.file("hall.qcf"));
+    DialogAnswers dialogs;
+    SeenMessage error;
+    dialogs.expect(answerFile(temp.path() + "\\missing-folder\\other.qcf"));
+    dialogs.expect(answerMessage(wxID_OK, &error));
+    EXPECT_FALSE(frame->saveAs());
+    EXPECT_EQ(error.style & wxICON_MASK, wxICON_ERROR);
+    EXPECT_TRUE(wxGetApp().draftDocument.modified);
+    EXPECT_EQ(frame->GetTitle(), wxString(kAppName) + " - hall.qcf");
+    EXPECT_EQ(storedSetting(kSettingLastConfiguration), temp.file("hall.qcf"));
+}
+
+TEST_F(FrameTest, OpenReportsMissingSetupFilesButKeepsThoseBesideTheFile)
+{
+    // One container lies beside the .qcf file (its stored path is elsewhere),
+    // the other is nowhere; the index does not know it either.
+    {
+        wxFFile f(temp.file("beside.qds"), "wb");
+        f.Write(wxString("x"));
+    }
+    CDocument doc;
+    doc.dspsetup[0].filename = "C:\\elsewhere\\beside.qds";
+    const wxString path = temp.file("setups.qcf");
+    ASSERT_TRUE(doc.save(path));
+
+    DialogAnswers dialogs;
+    dialogs.expect(answerFile(path));
+    command(ID_OPEN);
+    EXPECT_TRUE(frame->verifyDocumentFilenames());
+    EXPECT_FALSE(wxGetApp().draftDocument.modified);
+    EXPECT_EQ(wxGetApp().draftDocument.dspsetup[0].filename, "C:\\elsewhere\\beside.qds");
+
+    doc.dspsetup[1].filename = "C:\\elsewhere\\gone.qds";
+    ASSERT_TRUE(doc.save(path));
+    SeenMessage error;
+    dialogs.expect(answerFile(path));
+    dialogs.expect(answerMessage(wxID_OK, &error));
+    command(ID_OPEN);
+    EXPECT_EQ(error.text, "This configuration references setup files (.qds files) that cannot be found.\n"
+                          "It will not be possible to upload the configuration to the amplifier.");
+    EXPECT_EQ(error.style & wxICON_MASK, wxICON_ERROR);
+    // The draft stays loaded, its paths as stored.
+    EXPECT_EQ(wxGetApp().draftDocument.dspsetup[1].filename, "C:\\elsewhere\\gone.qds");
+    EXPECT_EQ(frame->GetTitle(), wxString(kAppName) + " - setups.qcf");
+}
+
+TEST_F(FrameTest, AboutShowsThePictureWithVersionAndLink)
+{
+    DialogAnswers dialogs;
+    dialogs.expect([](wxDialog* dialog) {
+        EXPECT_NE(dynamic_cast<CAboutDialog*>(dialog), nullptr);
+        EXPECT_EQ(dialog->GetTitle(), kAppName);
+        EXPECT_NE(dialog->FindWindow(ID_ABOUT_PICTURE), nullptr);
+        EXPECT_NE(dialog->FindWindow("hyperlink"), nullptr);
+        return int(wxID_CANCEL);
+    });
+    command(wxID_ABOUT);
+}
+
+} // namespace
