@@ -7,8 +7,10 @@
 #include "amplink.h"
 #include "amplinkhost.h"
 #include "linkclock.h"
+#include "messages.h"
 #include "serport.h"
 
+#include <wx/msgdlg.h>
 #include <wx/string.h>
 
 #include <deque>
@@ -216,3 +218,25 @@ public:
     bool timerRunning = false;
     std::vector<std::string> calls;
 };
+
+// What a message box would have shown.
+struct ShownMessage
+{
+    wxString text;
+    long style;
+};
+
+// Every message from now on goes into `messages`, answered OK.
+inline void recordMessages(std::vector<ShownMessage>& messages)
+{
+    setMessageHook([&messages](const wxString& text, long style) {
+        messages.push_back({text, style});
+        return wxOK;
+    });
+}
+
+// The icon part of a message box style.
+inline long iconOf(long style)
+{
+    return style & (wxICON_ERROR | wxICON_EXCLAMATION | wxICON_INFORMATION | wxICON_QUESTION);
+}

@@ -5,16 +5,8 @@
 
 #include "app.h"
 #include "fake_link.h"
-#include "messages.h"
 
 #include <gtest/gtest.h>
-#include <wx/msgdlg.h>
-
-struct ShownMessage
-{
-    wxString text;
-    long style;
-};
 
 class LinkTest : public ::testing::Test
 {
@@ -34,10 +26,7 @@ protected:
         draft.reset();
         live.port = "com1";
         draft.port = "com1";
-        setMessageHook([this](const wxString& text, long style) {
-            messages.push_back({text, style});
-            return wxOK;
-        });
+        recordMessages(messages);
     }
     void TearDown() override { setMessageHook(MessageHook()); }
 
@@ -49,7 +38,7 @@ protected:
         amp.firmware = fw;
     }
 
-    static long icon(long style) { return style & (wxICON_ERROR | wxICON_EXCLAMATION | wxICON_INFORMATION | wxICON_QUESTION); }
+    static long icon(long style) { return iconOf(style); }
 
     VirtualClock clock;
     ScriptedPort port;

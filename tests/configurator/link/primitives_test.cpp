@@ -146,6 +146,11 @@ TEST_F(LinkTest, CommandIsWrittenAsUtf8)
 TEST_F(LinkTest, ProbeFindsTheAmplifierAndDropsTheAckAfterItsAnswer)
 {
     connectedAt(310);
+    // The ACK comes a little after the answer, in a read of its own.
+    port.onWrite = [this](const std::string&) {
+        port.arrive("HH\rWrong command !\r", 5);
+        port.arrive("\x06", 15);
+    };
     EXPECT_TRUE(link.receiveAttached());
     EXPECT_LT(clock.now, 100);
     EXPECT_EQ(port.wire(), "HH\r");

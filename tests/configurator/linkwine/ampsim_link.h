@@ -5,19 +5,11 @@
 #include "ampsim_fixture.h"
 #include "app.h"
 #include "fake_link.h"
-#include "messages.h"
 #include "serport.h"
 
 #include <gtest/gtest.h>
-#include <wx/msgdlg.h>
 
 #include <memory>
-
-struct ShownMessage
-{
-    wxString text;
-    long style;
-};
 
 class AmpSimLinkTest : public ::testing::Test
 {
@@ -33,10 +25,7 @@ protected:
     {
         live.reset();
         draft.reset();
-        setMessageHook([this](const wxString& text, long style) {
-            messages.push_back({text, style});
-            return wxOK;
-        });
+        recordMessages(messages);
         const ::testing::TestInfo* info = ::testing::UnitTest::GetInstance()->current_test_info();
         // One transcript per test (they run in parallel); parameterised
         // tests carry a "/" in their names.
@@ -109,7 +98,7 @@ protected:
         return lines;
     }
 
-    static long icon(long style) { return style & (wxICON_ERROR | wxICON_EXCLAMATION | wxICON_INFORMATION | wxICON_QUESTION); }
+    static long icon(long style) { return iconOf(style); }
 
     wxSerialPort serial;
     CLinkClock clock;
