@@ -71,27 +71,21 @@ int wxIOBase::ReadUntilEOS(char** result, char* eos, long timeoutMs)
 
 int wxIOBase::Readv(char* buffer, unsigned size, int* timeoutFlag, bool nice)
 {
-    unsigned done = 0;
-    while (done < size) {
-        if (flagRaised(timeoutFlag))
-            return static_cast<int>(done);
-        const int n = Read(buffer + done, size - done);
-        if (n < 0)
-            return static_cast<int>(done);
-        if (n == 0 && nice)
-            sleepms(1);
-        done += static_cast<unsigned>(n);
-    }
-    return static_cast<int>(size);
+    return transferAll(buffer, size, timeoutFlag, nice, true);
 }
 
 int wxIOBase::Writev(char* buffer, unsigned size, int* timeoutFlag, bool nice)
+{
+    return transferAll(buffer, size, timeoutFlag, nice, false);
+}
+
+int wxIOBase::transferAll(char* buffer, unsigned size, int* timeoutFlag, bool nice, bool reading)
 {
     unsigned done = 0;
     while (done < size) {
         if (flagRaised(timeoutFlag))
             return static_cast<int>(done);
-        const int n = Write(buffer + done, size - done);
+        const int n = reading ? Read(buffer + done, size - done) : Write(buffer + done, size - done);
         if (n < 0)
             return static_cast<int>(done);
         if (n == 0 && nice)

@@ -34,4 +34,7 @@ public:
     // a negative result; a result of 0 sleeps 1 ms when `nice` is set.
     int Readv(char* buffer, unsigned size, int* timeoutFlag, bool nice);
     int Writev(char* buffer, unsigned size, int* timeoutFlag, bool nice);
+
+private:
+    int transferAll(char* buffer, unsigned size, int* timeoutFlag, bool nice, bool reading);
 };

@@ -14,6 +14,7 @@
 
 static_assert(sizeof(OVERLAPPED) <= 32 && alignof(OVERLAPPED) <= 8,
               "serport.h keeps the OVERLAPPED record in 32 bytes aligned to 8");
+static_assert(sizeof(DCB) == 28, "the device control block is a record of 28 bytes");
 
 namespace {
 
@@ -152,11 +153,18 @@ int wxSerialPort::Read(char* buffer, unsigned size)
         return static_cast<int>(count);
     if (GetLastError() != ERROR_IO_PENDING)
         return -1;
-    // The time-outs of OpenDevice make every read complete at once; should a
-    // driver still leave one pending, it is cancelled and awaited here, so the
-    // caller's buffer is never written after Read has returned.
+    // With the time-outs of OpenDevice a read completes at once on Windows;
+    // Wine's serial driver still leaves it pending when nothing has arrived.
+    // A pending read is cancelled and awaited here (it gives what had come
+    // by then), so the caller's buffer is never written after Read returns.
+    return cancelPending();
+}
+
+int wxSerialPort::cancelPending()
+{
+    OVERLAPPED* ov = overlapped(m_ov);
     CancelIoEx(fd, ov);
-    count = 0;
+    DWORD count = 0;
     GetOverlappedResult(fd, ov, &count, TRUE);
     ResetEvent(ov->hEvent);
     return static_cast<int>(count);
@@ -205,13 +213,8 @@ int wxSerialPort::Write(const char* buffer, unsigned size)
         }
     }
 
-    if (WaitForSingleObject(ov->hEvent, remaining()) == WAIT_TIMEOUT) {
-        CancelIoEx(fd, ov);
-        count = 0;
-        GetOverlappedResult(fd, ov, &count, TRUE);
-        ResetEvent(ov->hEvent);
-        return static_cast<int>(count);
-    }
+    if (WaitForSingleObject(ov->hEvent, remaining()) == WAIT_TIMEOUT)
+        return cancelPending();
     count = 0;
     if (GetOverlappedResult(fd, ov, &count, TRUE))
         ResetEvent(ov->hEvent);
@@ -249,24 +252,31 @@ int wxSerialPort::SendBreak(int units)
     return ClearCommBreak(fd) ? 0 : -1;
 }
 
-int wxSerialPort::SetLineState(wxSerialLineState flags)
+namespace {
+
+// Drives DTR and RTS as `flags` asks, with the escape functions given for
+// each; 0 when the last call made succeeded, -1 otherwise (also when none
+// was made).
+int driveLines(HANDLE fd, wxSerialLineState flags, DWORD dtrFunction, DWORD rtsFunction)
 {
     BOOL ok = FALSE;
     if (flags & wxSERIAL_LINESTATE_DTR)
-        ok = EscapeCommFunction(fd, SETDTR);
+        ok = EscapeCommFunction(fd, dtrFunction);
     if (flags & wxSERIAL_LINESTATE_RTS)
-        ok = EscapeCommFunction(fd, SETRTS);
+        ok = EscapeCommFunction(fd, rtsFunction);
     return ok ? 0 : -1;
+}
+
+} // namespace
+
+int wxSerialPort::SetLineState(wxSerialLineState flags)
+{
+    return driveLines(fd, flags, SETDTR, SETRTS);
 }
 
 int wxSerialPort::ClrLineState(wxSerialLineState flags)
 {
-    BOOL ok = FALSE;
-    if (flags & wxSERIAL_LINESTATE_DTR)
-        ok = EscapeCommFunction(fd, CLRDTR);
-    if (flags & wxSERIAL_LINESTATE_RTS)
-        ok = EscapeCommFunction(fd, CLRRTS);
-    return ok ? 0 : -1;
+    return driveLines(fd, flags, CLRDTR, CLRRTS);
 }
 
 int wxSerialPort::ChangeLineState(wxSerialLineState flags)

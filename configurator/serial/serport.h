@@ -128,6 +128,8 @@ public:
     wxSerYielder* yielder;
 
 private:
+    // Cancels the pending read or write and gives the count it had reached.
+    int cancelPending();
     // Reads and clears the driver's error flags; false when it cannot.
     bool readErrorFlags(unsigned long* errors);
 

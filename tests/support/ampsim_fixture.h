@@ -132,7 +132,7 @@ public:
     {
         if (pid_ <= 0)
             return true;
-        const bool ended = signal("TERM") || signal("KILL");
+        const bool ended = signal("TERM", true) || signal("KILL", false);
         DeleteFileA(windowsPath(number_, "pid").c_str());
         pid_ = 0;
         return ended;
@@ -156,9 +156,9 @@ private:
         return pid;
     }
 
-    // Runs /bin/kill with the signal and waits (up to 10 s) for the process
-    // id file to go.
-    bool signal(const char* name)
+    // Runs /bin/kill with the signal; with `wait`, waits (up to 10 s) for the
+    // process id file to go, which the simulator removes as it ends.
+    bool signal(const char* name, bool wait)
     {
         std::string command = std::string("/bin/kill -") + name + " " + std::to_string(pid_);
         STARTUPINFOA si = {};
@@ -166,6 +166,8 @@ private:
         PROCESS_INFORMATION pi = {};
         if (!CreateProcessA(nullptr, &command[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi))
             return false;
+        if (!wait)
+            return true;
         for (int i = 0; i < 500; ++i) {
             if (GetFileAttributesA(windowsPath(number_, "pid").c_str()) == INVALID_FILE_ATTRIBUTES)
                 return true;

@@ -479,6 +479,10 @@ bool parseState(const std::string& text, AmpState* s, std::string* error)
             line.pop_back();
         if (line.empty() || line[0] == '#')
             continue;
+        if (line.size() > 1000) {
+            *error = "line " + std::to_string(number) + " is longer than 1000 characters";
+            return false;
+        }
         const size_t space = line.find(' ');
         const std::string key = line.substr(0, space);
         const std::string value = space == std::string::npos ? std::string() : line.substr(space + 1);

@@ -46,7 +46,7 @@ const char kUsage[] =
     "  --silent             read everything, never answer\n"
     "  --no-ack             no ACK, whatever the firmware\n"
     "  --wrong-echo PREFIX  commands starting with PREFIX are echoed with a \"?\" added\n"
-    "  --split              replies go out in pieces of 3 bytes, 20 ms apart\n"
+    "  --split              replies go out in chunks of 3 bytes, 20 ms apart\n"
     "  --reply-delay MS     every reply starts MS milliseconds late\n"
     "  --stall-after N      during a setup upload, after N bytes of a part: send XOFF and\n"
     "                       stop reading for good\n"
@@ -250,8 +250,8 @@ std::string describeLine(const termios& t)
     return text;
 }
 
-// A reply piece waiting for its time.
-struct Piece
+// A reply chunk waiting for its time.
+struct Chunk
 {
     std::string bytes;
     int64_t notBefore;
@@ -371,7 +371,7 @@ int main(int argc, char** argv)
     log.note("amplifier " + o.amp.model + " firmware " + std::to_string(o.amp.firmware) + " at "
              + std::to_string(o.baud) + " baud on " + device);
 
-    std::deque<Piece> pending;
+    std::deque<Chunk> pending;
     int64_t lastScheduled = 0;
     bool peerXoff = false; // the configurator's driver asked us to hold our output
     bool stalled = false;
@@ -381,9 +381,9 @@ int main(int argc, char** argv)
 
     auto schedule = [&](const std::string& bytes) {
         int64_t at = std::max(nowUs() + static_cast<int64_t>(o.replyDelayMs) * 1000, lastScheduled);
-        const size_t piece = o.split ? 3 : bytes.size();
-        for (size_t i = 0; i < bytes.size(); i += piece) {
-            pending.push_back({bytes.substr(i, piece), at});
+        const size_t chunk = o.split ? 3 : bytes.size();
+        for (size_t i = 0; i < bytes.size(); i += chunk) {
+            pending.push_back({bytes.substr(i, chunk), at});
             lastScheduled = at;
             if (o.split)
                 at += 20000;
@@ -395,7 +395,7 @@ int main(int argc, char** argv)
         // Output whatever is due.
         int timeoutMs = -1;
         while (!pending.empty() && !peerXoff) {
-            Piece& p = pending.front();
+            Chunk& p = pending.front();
             const int64_t now = nowUs();
             if (p.notBefore > now) {
                 timeoutMs = static_cast<int>((p.notBefore - now + 999) / 1000);

@@ -152,6 +152,9 @@ TEST(IoBase, ClassNamesAndIoctlDefaults)
     EXPECT_FALSE(port.IsOpen());
     EXPECT_EQ(port.CloseDevice(), 0);
     EXPECT_EQ(port.yielder, nullptr);
+    // Neither DTR nor RTS named: no driver call is made, which counts as failed.
+    EXPECT_EQ(port.SetLineState(0), -1);
+    EXPECT_EQ(port.ClrLineState(wxSERIAL_LINESTATE_CTS), -1);
 }
 
 namespace {

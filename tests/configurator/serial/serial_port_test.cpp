@@ -120,6 +120,23 @@ TEST(SerialPort, AmplifierAnswersOnlyAtItsOwnSpeed)
     }
 }
 
+TEST(SerialPort, SetBaudRateTakesOnlyTheListedRates)
+{
+    Connected c("--baud 9600");
+    ASSERT_CONNECTED(c);
+    ASSERT_EQ(writeText(c.port, "HH\r"), 3);
+    EXPECT_EQ(collect(c.port, kProbeAnswer.size(), 600), "");
+    EXPECT_EQ(c.port.SetBaudRate(9600), 0);
+    EXPECT_EQ(c.port.settings().baud, 9600);
+    ASSERT_EQ(writeText(c.port, "HH\r"), 3);
+    EXPECT_EQ(collect(c.port, kProbeAnswer.size(), 3000), kProbeAnswer);
+    for (wxBaud refused : {0, 14400, 57601, -9600}) {
+        SCOPED_TRACE(refused);
+        EXPECT_EQ(c.port.SetBaudRate(refused), -1);
+        EXPECT_EQ(c.port.settings().baud, 9600);
+    }
+}
+
 TEST(SerialPort, ReadGivesZeroAtOnceWhenNothingHasArrived)
 {
     Connected c("--silent");

@@ -123,8 +123,8 @@ public:
     void send(const std::string& bytes) { ASSERT_EQ(write(fd, bytes.data(), bytes.size()), ssize_t(bytes.size())); }
 
     // Reads until `count` bytes have come or `ms` have passed; each read's
-    // size is kept in `pieces` when given.
-    std::string receive(size_t count, int ms, std::vector<size_t>* pieces = nullptr)
+    // size is kept in `chunks` when given.
+    std::string receive(size_t count, int ms, std::vector<size_t>* chunks = nullptr)
     {
         std::string got;
         const long long end = nowMs() + ms;
@@ -139,8 +139,8 @@ public:
             const ssize_t n = read(fd, buffer, sizeof buffer);
             if (n > 0) {
                 got.append(buffer, size_t(n));
-                if (pieces)
-                    pieces->push_back(size_t(n));
+                if (chunks)
+                    chunks->push_back(size_t(n));
             }
         }
         return got;
@@ -230,16 +230,16 @@ TEST(AmpsimProgram, SilentReadsButNeverAnswers)
     EXPECT_NE(readText(dir.path + "/log").find("pc>  HH<0D>"), std::string::npos);
 }
 
-TEST(AmpsimProgram, SplitRepliesComeInSmallPieces)
+TEST(AmpsimProgram, SplitRepliesComeInSmallChunks)
 {
     Scratch dir;
     Simulator sim(dir.path, {"--split"});
     Line line(sim.link, B57600);
     line.send("HH\r");
-    std::vector<size_t> pieces;
-    EXPECT_EQ(line.receive(kWrong.size(), 3000, &pieces), kWrong);
-    EXPECT_GE(pieces.size(), 4u);
-    for (size_t n : pieces)
+    std::vector<size_t> chunks;
+    EXPECT_EQ(line.receive(kWrong.size(), 3000, &chunks), kWrong);
+    EXPECT_GE(chunks.size(), 4u);
+    for (size_t n : chunks)
         EXPECT_LE(n, 3u);
 }
 

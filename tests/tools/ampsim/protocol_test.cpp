@@ -236,12 +236,14 @@ TEST(AmpsimState, BadLinesAreNamedAndChangeNothing)
 {
     const char* kBad[] = {"active 11", "channel 5 in 0 out 0 mute n", "channel 1 in 40000 out 0 mute n",
                           "temperature 256", "power maybe", "setup 0 0000 0000 x", "colour blue"};
-    for (const char* line : kBad) {
-        SCOPED_TRACE(line);
+    std::vector<std::string> lines(std::begin(kBad), std::end(kBad));
+    lines.push_back("name " + std::string(5000, 'n'));
+    for (const std::string& line : lines) {
+        SCOPED_TRACE(line.substr(0, 40));
         AmpState s;
         s.setups.resize(10);
         std::string error;
-        EXPECT_FALSE(parseState(std::string("name Kept\n") + line + "\n", &s, &error));
+        EXPECT_FALSE(parseState("name Kept\n" + line + "\n", &s, &error));
         EXPECT_NE(error.find("line 2"), std::string::npos) << error;
         EXPECT_EQ(s.name, "Vanto 1");
     }
