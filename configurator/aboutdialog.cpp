@@ -65,6 +65,10 @@ CAboutDialog::CAboutDialog(wxWindow* parent, bool splash)
                                                     wxDefaultSize, wxNO_BORDER | wxHL_ALIGN_LEFT | wxHL_CONTEXTMENU,
                                                     "hyperlink");
         link->SetBackgroundColour(textBackground());
+        // Windows keeps the first child (the picture) on top of its later
+        // siblings: bring the texts above it, or the picture paints over them.
+        version->Raise();
+        link->Raise();
     } else {
         m_timer.Start(kSplashMilliseconds);
     }

@@ -14,6 +14,8 @@
 
 #include <functional>
 
+#include <windows.h>
+
 namespace {
 
 class AboutTest : public GuiTest
@@ -106,6 +108,17 @@ TEST_F(AboutTest, TextLineLiesOverTheLowerEdgeOfThePicture)
         EXPECT_EQ(link->GetPosition(), wxPoint(c.client.x - 230, c.lineY));
         EXPECT_EQ(link->GetURL(), link->GetLabel());
         EXPECT_EQ(link->GetURL(), CAboutDialog::makerWebAddress());
+        // Laid over the picture: both texts come before it in the window
+        // order, which runs from the top.
+        int order = 0, pictureOrder = 0, versionOrder = 0, linkOrder = 0;
+        for (HWND w = GetWindow(static_cast<HWND>(dialog.GetHWND()), GW_CHILD); w; w = GetWindow(w, GW_HWNDNEXT)) {
+            ++order;
+            if (w == picture->GetHWND()) pictureOrder = order;
+            if (w == version->GetHWND()) versionOrder = order;
+            if (w == link->GetHWND()) linkOrder = order;
+        }
+        EXPECT_LT(versionOrder, pictureOrder);
+        EXPECT_LT(linkOrder, pictureOrder);
     }
 }
 
@@ -178,3 +191,4 @@ TEST_F(AboutTest, ClickEscapeAndCloseBoxEndTheAboutForm)
 }
 
 } // namespace
+
