@@ -46,7 +46,13 @@ bool CChannel::meter2tick(double metres, int* ticks)
 {
     if (!(metres >= 0.0) || !std::isfinite(metres))
         return false;
-    const double x = metres / wxGetApp().draftDocument.getMeters_per_second() * ticksPerSecond;
+    double x = metres / wxGetApp().draftDocument.getMeters_per_second() * ticksPerSecond;
+    // A length made from whole ticks (a delay read from the amplifier) comes
+    // back a hair off its tick count; it must stay that count, not lose one to
+    // truncation.  Genuinely fractional values are still truncated.
+    const double whole = std::round(x);
+    if (std::fabs(x - whole) < 1e-6)
+        x = whole;
     if (!(x >= 0.0) || x > maxTicks)
         return false;
     if (ticks != nullptr)

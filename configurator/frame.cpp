@@ -16,6 +16,7 @@
 #include <wx/menu.h>
 #include <wx/statusbr.h>
 #include <wx/toolbar.h>
+#include <wx/utils.h>
 
 namespace {
 
@@ -59,6 +60,7 @@ CFrame::CFrame()
     , printing(nullptr)
     , uploadBusy(false)
     , receiveTimer(this)
+    , link(serialPort, *this, linkClock, wxGetApp().liveDocument, wxGetApp().draftDocument)
 {
     SetIcon(wxICON(vanto1));
 
@@ -93,14 +95,8 @@ CFrame::~CFrame()
 
 bool CFrame::isPortOpen() const
 {
-    // The serial port (serialPort) comes with the amplifier link; until then
-    // no port is ever open.
-    return false;
-}
-
-void CFrame::closeConnection()
-{
-    // Completed by the amplifier link work.
+    // IsOpen only tests the handle; the port's interface declares it non-const.
+    return const_cast<wxSerialPort&>(serialPort).IsOpen();
 }
 
 void CFrame::doUpload(bool)
@@ -284,7 +280,59 @@ void CFrame::OnLiveMuteAll(wxCommandEvent&)
 
 void CFrame::OnReceiveTimer(wxTimerEvent&)
 {
-    // Completed by the amplifier link work.
+    link.heartbeat(uploadBusy);
+}
+
+void CFrame::setStatusText(const wxString& text)
+{
+    SetStatusText(text, 0);
+}
+
+void CFrame::beginBusyCursor()
+{
+    wxBeginBusyCursor();
+}
+
+void CFrame::endBusyCursor()
+{
+    wxEndBusyCursor();
+}
+
+wxString CFrame::portBoxText()
+{
+    // Completed by the panel work: the text of the live panel's port box.
+    // Until then the port is the draft's.
+    return wxGetApp().draftDocument.port;
+}
+
+void CFrame::setConnected(bool)
+{
+    // Completed by the panel work: panel->setConnected(connected).
+}
+
+void CFrame::showDocument(bool)
+{
+    // Completed by the panel work: panel->showDocument(reload).
+}
+
+void CFrame::liveFileUploaded(int, bool)
+{
+    // Completed by the panel work: panel->liveFileUploaded(setup, ensureVisible).
+}
+
+void CFrame::scrollLiveToSetup(int)
+{
+    // Completed by the panel work: panel->scrollLiveToSetup(setup).
+}
+
+void CFrame::startReceiveTimer()
+{
+    receiveTimer.Start(CAmpLink::heartbeatMs, wxTIMER_CONTINUOUS);
+}
+
+void CFrame::stopReceiveTimer()
+{
+    receiveTimer.Stop();
 }
 
 void CFrame::OnUpdateUIUpload(wxUpdateUIEvent& event)

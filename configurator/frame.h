@@ -3,13 +3,20 @@
 // owner of everything that talks to the amplifier.
 #pragma once
 
+#include "amplink.h"
+#include "amplinkhost.h"
+#include "linkclock.h"
+#include "serport.h"
+
 #include <wx/frame.h>
 #include <wx/timer.h>
+
+class CDocument;
 
 class CPanel;
 class wxHtmlEasyPrinting;
 
-class CFrame : public wxFrame
+class CFrame : public wxFrame, private CAmpLinkHost
 {
 public:
     CFrame();
@@ -31,8 +38,37 @@ public:
     // Whether the amplifier's serial port is open.
     bool isPortOpen() const;
 
-    // Amplifier link: completed by the link work.
-    void closeConnection();
+    // The amplifier link (the protocol itself lives in CAmpLink).
+    bool getResponse(wxString& reply, int ms) { return link.getResponse(reply, ms); }
+    bool expectResponse(const wxString& expected, int ms) { return link.expectResponse(expected, ms); }
+    bool sendAndExpect(const wxString& command, const wxString& expected, int ms)
+    {
+        return link.sendAndExpect(command, expected, ms);
+    }
+    bool receiveAttached() { return link.receiveAttached(); }
+    int openConnection(const wxString& port, wxBaud baud) { return link.openConnection(port, baud); }
+    bool openConnection() { return link.openConnection(); }
+    void closeConnection() { link.closeConnection(); }
+    // The rate of the latest open attempt; the upload sizes its chunks by it.
+    wxBaud connectionBaud() const { return link.connectionBaud; }
+
+    // Read commands; the configurator passes the live document.
+    bool receiveStatus(CDocument& doc) { return link.receiveStatus(doc); }
+    bool receiveGetnameA(CDocument& doc) { return link.receiveGetnameA(doc); }
+    bool receiveDelays(CDocument& doc) { return link.receiveDelays(doc); }
+    bool receivePwr(CDocument& doc) { return link.receivePwr(doc); }
+    bool receiveMutes(CDocument& doc) { return link.receiveMutes(doc); }
+
+    // Set commands; each stores into the live document only what the
+    // amplifier has confirmed.
+    void sendAmpname(const wxString& name) { link.sendAmpname(name); }
+    bool sendDelayres() { return link.sendDelayres(); }
+    bool sendDelayTemperature(double celsius) { return link.sendDelayTemperature(celsius); }
+    void sendDelay(int channel, bool output, double metres) { link.sendDelay(channel, output, metres); }
+    bool sendSetName(int setup, const wchar_t* name) { return link.sendSetName(setup, name); }
+    void sendPwr(bool on) { link.sendPwr(on); }
+    void sendMute(int channel, bool mute) { link.sendMute(channel, mute); }
+    bool sendDspon(int setup) { return link.sendDspon(setup); }
     // Upload of the draft's setups: completed by the upload work.
     void doUpload(bool onlyModified);
 
@@ -40,6 +76,7 @@ public:
     wxHtmlEasyPrinting* printing;
     bool uploadBusy;
     wxTimer receiveTimer;
+    wxSerialPort serialPort;
 
 private:
     void OnClose(wxCloseEvent& event);
@@ -56,7 +93,8 @@ private:
     void OnPrint(wxCommandEvent& event);
     // Hands the command to the live panel's mute handler: completed by the panel work.
     void OnLiveMuteAll(wxCommandEvent& event);
-    // The heartbeat of an open connection: completed by the link work.
+    // The heartbeat of an open connection: probes the amplifier every 500 ms
+    // and disconnects silently when it no longer answers.
     void OnReceiveTimer(wxTimerEvent& event);
     void OnUpdateUIUpload(wxUpdateUIEvent& event);
     void OnUpdateUIPrint(wxUpdateUIEvent& event);
@@ -64,6 +102,21 @@ private:
     // Lets the panel show the draft and scroll its lists to the active setups:
     // completed by the panel work.
     void showDraft();
+
+    // What the link needs from the window (CAmpLinkHost).
+    void setStatusText(const wxString& text) override;
+    void beginBusyCursor() override;
+    void endBusyCursor() override;
+    wxString portBoxText() override;
+    void setConnected(bool connected) override;
+    void showDocument(bool reload) override;
+    void liveFileUploaded(int setup, bool ensureVisible) override;
+    void scrollLiveToSetup(int setup) override;
+    void startReceiveTimer() override;
+    void stopReceiveTimer() override;
+
+    CLinkClock linkClock;
+    CAmpLink link;
 
     wxDECLARE_EVENT_TABLE();
 };

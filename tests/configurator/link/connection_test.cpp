@@ -1,0 +1,196 @@
+// The connection road, closing and the heartbeat.
+#include "link_fixture.h"
+
+namespace {
+
+// The commands as written, the reset sequence shown as "<reset>".
+std::vector<std::string> commands(const ScriptedPort& port)
+{
+    std::vector<std::string> out;
+    for (const auto& w : port.written)
+        out.push_back(w == std::string(CAmpLink::resetSequence, 10) ? "<reset>" : w);
+    return out;
+}
+
+TEST_F(LinkTest, ConnectionAtCurrentFirmwareReadsTheAmplifierInOrder)
+{
+    amp.standard(310, 10);
+    amp.says("getnamea\r", "Intro\t1a2b\tffff\r\t0000\t0000\r\x06");
+    draft.model = 0;
+    EXPECT_TRUE(link.openConnection());
+
+    const std::vector<std::string> expected = {
+        "<reset>", "<reset>", "HH\r", "status\r", "version\r", "getnsu\r", "nm\r", "getnamea\r", "delay\r", "pwr?\r"};
+    EXPECT_EQ(commands(port), expected);
+    EXPECT_EQ(port.openedPaths, std::vector<std::string>{"\\\\.\\COM7"});
+    const wxSerialPortSettings& s = port.openedSettings.at(0);
+    EXPECT_EQ(s.baud, 57600);
+    EXPECT_EQ(s.parity, 0);
+    EXPECT_EQ(s.dataBits, 8);
+    EXPECT_EQ(s.stopBits, 1);
+    EXPECT_FALSE(s.hardwareHandshake);
+    EXPECT_TRUE(s.softwareHandshake);
+    EXPECT_EQ(link.connectionBaud, 57600);
+    EXPECT_TRUE(messages.empty());
+
+    EXPECT_EQ(live.port, "COM7");
+    EXPECT_EQ(draft.port, "COM7");
+    EXPECT_EQ(live.firmwareVersion, 310);
+    EXPECT_EQ(live.activedspsetup, 1);
+    EXPECT_EQ(live.model, 1);
+    EXPECT_EQ(live.numberOfDspSetups, 10);
+    EXPECT_EQ(live.ampname, "Stage left");
+    EXPECT_EQ(live.dspsetup[0].filename, "Intro.qds");
+    EXPECT_EQ(live.dspsetup[0].crcLower, 0x1a2b);
+    EXPECT_EQ(live.dspsetup[0].crcUpper, 0xffff);
+    EXPECT_EQ(live.dspsetup[1].filename, "");
+    EXPECT_NEAR(live.channel[0].delayXLR, CChannel::tick2meter(96), 1e-12);
+    EXPECT_NEAR(live.channel[1].delayDAY, CChannel::tick2meter(192), 1e-12);
+    EXPECT_EQ(live.temperature, 19.0);
+    EXPECT_TRUE(live.powerOn);
+
+    EXPECT_EQ(draft.model, 1);
+    EXPECT_TRUE(draft.modified);
+    EXPECT_EQ(draft.numberOfDspSetups, 10);
+    EXPECT_EQ(draft.numberOfChannels, 4);
+
+    const std::vector<std::string> panel = {"liveFileUploaded(0,1)", "liveFileUploaded(1,1)", "showDocument(1)",
+                                            "setConnected(1)", "startReceiveTimer", "scrollLiveToSetup(1)"};
+    EXPECT_EQ(host.panelCalls(), panel);
+    EXPECT_EQ(host.status, "Ready");
+    EXPECT_EQ(host.busy, 0);
+    EXPECT_FALSE(link.isBusy());
+}
+
+TEST_F(LinkTest, DraftOfTheSameModelStaysUnmodified)
+{
+    amp.standard(310, 10);
+    amp.says("getnamea\r", "\x06");
+    draft.model = 1;
+    EXPECT_TRUE(link.openConnection());
+    EXPECT_FALSE(draft.modified);
+}
+
+TEST_F(LinkTest, AmplifierThatAnswersOnlyAt9600IsConnectedThere)
+{
+    amp.standard(260, 5);
+    amp.onlyAt = 9600;
+    EXPECT_TRUE(link.openConnection());
+    ASSERT_EQ(port.openedSettings.size(), 2u);
+    EXPECT_EQ(port.openedSettings[0].baud, 57600);
+    EXPECT_EQ(port.openedSettings[1].baud, 9600);
+    EXPECT_EQ(link.connectionBaud, 9600);
+}
+
+TEST_F(LinkTest, PortThatCannotBeOpenedGivesOneMessageAndNoSecondAttempt)
+{
+    port.openResult = -1;
+    EXPECT_FALSE(link.openConnection());
+    EXPECT_EQ(port.openedSettings.size(), 1u);
+    EXPECT_EQ(link.connectionBaud, 57600);
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0].text, "Unable to open the serial port COM7");
+    EXPECT_EQ(icon(messages[0].style), wxICON_ERROR);
+    EXPECT_EQ(host.panelCalls(), std::vector<std::string>{"setConnected(0)"});
+    EXPECT_EQ(host.status, "Ready");
+}
+
+TEST_F(LinkTest, PortRefusingItsSettingsIsClosedAgain)
+{
+    port.openResult = -2;
+    EXPECT_FALSE(link.openConnection());
+    EXPECT_FALSE(port.open);
+    EXPECT_EQ(messages.size(), 1u);
+}
+
+TEST_F(LinkTest, SilentDeviceIsReportedAfterBothRates)
+{
+    amp.alive = false;
+    EXPECT_FALSE(link.openConnection());
+    EXPECT_EQ(port.openedSettings.size(), 2u);
+    EXPECT_EQ(link.connectionBaud, 9600);
+    EXPECT_FALSE(port.open);
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0].text,
+              "The AMP response is not as expected.\nThe serial port is likely connected to an unexpected device, for "
+              "example a Modem.\nPlease check if the serial port COM7 is indeed connected to an Quorvantis AMP\nwith "
+              "firmware version FW V205 or newer.");
+    EXPECT_EQ(icon(messages[0].style), wxICON_ERROR);
+}
+
+TEST_F(LinkTest, FailedReadAtConnectionClosesThePortAndKeepsTheDraft)
+{
+    amp.standard(310, 300);
+    amp.says("getnamea\r", "\x06");
+    amp.says("delay\r", "garbage\r");
+    draft.model = 0;
+    EXPECT_FALSE(link.openConnection());
+    EXPECT_FALSE(port.open);
+    EXPECT_EQ(draft.model, 0);
+    EXPECT_FALSE(draft.modified);
+    EXPECT_EQ(host.panelCalls().back(), "setConnected(0)");
+    EXPECT_FALSE(host.timerRunning);
+}
+
+TEST_F(LinkTest, ConnectingWhileConnectedDisconnectsAndResetsTheLiveDocumentFirst)
+{
+    amp.standard(310, 10);
+    amp.says("getnamea\r", "Old\t0000\t0000\r\x06");
+    ASSERT_TRUE(link.openConnection());
+    ASSERT_EQ(live.dspsetup[0].filename, "Old.qds");
+
+    // The second amplifier does not answer: nothing of the first may remain.
+    amp.alive = false;
+    host.calls.clear();
+    EXPECT_FALSE(link.openConnection());
+    EXPECT_EQ(host.panelCalls().front(), "setConnected(0)");
+    EXPECT_EQ(live.dspsetup[0].filename, "");
+    EXPECT_EQ(live.firmwareVersion, 0);
+    EXPECT_FALSE(host.timerRunning);
+}
+
+TEST_F(LinkTest, CloseConnectionDisconnectsInOrder)
+{
+    port.open = true;
+    link.closeConnection();
+    EXPECT_FALSE(port.open);
+    EXPECT_EQ(host.panelCalls(), (std::vector<std::string>{"setConnected(0)", "stopReceiveTimer"}));
+    EXPECT_TRUE(host.calls.size() == 2u); // the status bar is not changed
+}
+
+TEST_F(LinkTest, HeartbeatKeepsAnAnsweringAmplifierAndDropsASilentOneQuietly)
+{
+    connectedAt(310);
+    link.heartbeat(false);
+    EXPECT_TRUE(port.open);
+    EXPECT_TRUE(host.calls.empty());
+
+    amp.alive = false;
+    link.heartbeat(false);
+    EXPECT_FALSE(port.open);
+    EXPECT_EQ(host.panelCalls(), (std::vector<std::string>{"setConnected(0)", "stopReceiveTimer"}));
+    EXPECT_TRUE(messages.empty());
+}
+
+TEST_F(LinkTest, HeartbeatSendsNothingDuringAnUploadOrAnotherExchange)
+{
+    connectedAt(310);
+    link.heartbeat(true);
+    EXPECT_TRUE(port.written.empty());
+
+    // A tick that comes while a command's message box is open: the command's
+    // exchange still holds the link.
+    amp.replies["mu1y\r"] = "wrong\r";
+    bool probedInside = true;
+    setMessageHook([&](const wxString&, long) {
+        const size_t before = port.written.size();
+        link.heartbeat(false);
+        probedInside = port.written.size() != before;
+        return wxOK;
+    });
+    link.sendMute(0, true);
+    EXPECT_FALSE(probedInside);
+    EXPECT_TRUE(port.open);
+}
+
+} // namespace

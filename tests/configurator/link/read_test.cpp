@@ -1,0 +1,355 @@
+// The read commands: status, version, model, names, delays, power and mutes.
+#include "link_fixture.h"
+
+namespace {
+
+const std::string kStatusHead = "Panel communication: OK\rActive DSP setup: ";
+
+TEST_F(LinkTest, StatusReplyGivesTheActiveSetupOrTheRightMessage)
+{
+    struct Case
+    {
+        const char* name;
+        std::string whole; // the whole reply, echo included
+        bool ok;
+        int active;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"no active setup", "status\r" + kStatusHead + "None\r", true, -1, nullptr},
+        {"setup 3", "status\r" + kStatusHead + "003\r", true, 2, nullptr},
+        {"single digit", "status\r" + kStatusHead + "3\r", false, -1,
+         "The AMP response \"status\rPanel communication: OK\rActive DSP setup: 3\r\" to the status command is not as "
+         "expected.\nThe serial port is likely connected to an unexpected device, for example a Modem.\nPlease check if "
+         "the serial port com4 is indeed connected to an Quorvantis AMP\nwith firmware version FW V205 or newer."},
+        {"digits without CR", "status\r" + kStatusHead + "003", false, -1, nullptr},
+        {"modem", "status\r\r\nERROR\r\n", false, -1,
+         "The serial port com4 seems to be connected to a modem, not to an Quorvantis AMP"},
+        {"nothing", "", false, -1,
+         "No response from the AMP.\nPlease check if the serial port com4 is indeed connected to an Quorvantis "
+         "AMP\nand that the AMP is in standby-mode, i.e. the frontpanel-Switch is in the zero position"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        live.reset();
+        live.port = "com4";
+        messages.clear();
+        port.clear();
+        connectedAt(0);
+        amp.standard(240); // no ACK: the replies arrive exactly as written here
+        amp.whole("status\r", c.whole);
+        EXPECT_EQ(link.receiveStatus(live), c.ok);
+        EXPECT_EQ(port.open, c.ok);
+        if (c.ok) {
+            EXPECT_EQ(live.activedspsetup, c.active);
+            EXPECT_EQ(live.modified, c.active != -1);
+        } else {
+            ASSERT_EQ(messages.size(), 1u);
+            EXPECT_EQ(icon(messages[0].style), wxICON_ERROR);
+            if (c.message != nullptr) {
+                EXPECT_EQ(messages[0].text, c.message);
+            }
+        }
+    }
+}
+
+TEST_F(LinkTest, FirmwareVersionSelectsNoteOrWarning)
+{
+    struct Case
+    {
+        const char* name;
+        std::string versionText; // after the echo; empty: no reply at all
+        int version;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"current", "FWV310 2007\r", 310, nullptr},
+        {"newer than known", "FWV400 2009\r", 400,
+         "WARNING: This version of the PC software is not designed to communicate with this firmware version of the "
+         "amplifier. Please update from https://www.quorvantis.com/download"},
+        {"older", "FWV299 2006\r", 299,
+         "The Quorvantis amplifier connected is equiped with firmware version 0299.\nNewer firmware versions are "
+         "available, offering more speed and functionality.\nPlease contact your dealer if you want to update"},
+        {"no reply", "", 205,
+         "The Quorvantis amplifier connected is equiped with firmware version 0205.\nNewer firmware versions are "
+         "available, offering more speed and functionality.\nPlease contact your dealer if you want to update"},
+        {"too short", "FWV3\r", 205, nullptr},
+        {"number that overflows", "FWV99999999999\r", 205, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        live.reset();
+        messages.clear();
+        port.clear();
+        port.written.clear();
+        connectedAt(0);
+        amp.standard(c.version, 5);
+        amp.says("getnamea\r", "\x06");
+        if (c.versionText.empty())
+            amp.silentTo("version\r");
+        else
+            amp.says("version\r", c.versionText);
+        EXPECT_TRUE(link.receiveStatus(live));
+        EXPECT_EQ(live.firmwareVersion, c.version);
+        if (c.message != nullptr) {
+            ASSERT_GE(messages.size(), 1u);
+            EXPECT_EQ(messages[0].text, c.message);
+            EXPECT_EQ(icon(messages[0].style), wxICON_EXCLAMATION);
+        } else if (c.version >= 300 && c.version <= 399) {
+            EXPECT_TRUE(messages.empty());
+        }
+        amp.silent.clear();
+    }
+}
+
+TEST_F(LinkTest, OldFirmwareProbesTheModelWithASixthSetup)
+{
+    struct Case
+    {
+        const char* name;
+        bool sixthSetup;
+        int model;
+        int setups;
+    };
+    const Case cases[] = {{"ten setups", true, 1, 10}, {"five setups", false, 0, 5}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        live.reset();
+        live.model = 2;
+        port.written.clear();
+        amp.replies.erase("dldsetup6\r");
+        connectedAt(0);
+        amp.standard(240);
+        if (c.sixthSetup)
+            amp.says("dldsetup6\r", "Update controller setup no: 006 ? ");
+        EXPECT_TRUE(link.receiveStatus(live));
+        EXPECT_EQ(live.model, c.model);
+        EXPECT_EQ(live.numberOfDspSetups, c.setups);
+        EXPECT_TRUE(live.modified);
+        std::vector<std::string> expected = {"status\r", "version\r", "dldsetup6\r"};
+        if (c.sixthSetup)
+            expected.push_back("n\r");
+        EXPECT_EQ(port.written, expected); // no name and no setup names below 250
+    }
+}
+
+TEST_F(LinkTest, SetupCountGivesModelAndNeverMoreThanTheSlots)
+{
+    struct Case
+    {
+        std::string count;
+        int model;
+        int setups;
+    };
+    const Case cases[] = {{"5", 0, 5}, {"10", 1, 10}, {"7", 1, 7}, {"300", 2, 300}, {"", 0, 5},
+                          {"5000", 2, 1000}, {"-3", 2, 0}, {"99999999999", 2, 1000}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.count);
+        live.reset();
+        connectedAt(0);
+        amp.standard(310);
+        amp.says("getnsu\r", c.count + "\r");
+        amp.says("getnamea\r", "\x06");
+        EXPECT_TRUE(link.receiveStatus(live));
+        EXPECT_EQ(live.model, c.model);
+        EXPECT_EQ(live.numberOfDspSetups, c.setups);
+    }
+}
+
+TEST_F(LinkTest, AmplifierNameThatIsNotUtf8IsReportedAndTheReadGoesOn)
+{
+    connectedAt(0);
+    amp.standard(310);
+    amp.says("nm\r", "\xE4\r");
+    amp.says("getnamea\r", "\x06");
+    live.ampname = "before";
+    EXPECT_TRUE(link.receiveStatus(live));
+    EXPECT_EQ(live.ampname, "before");
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(icon(messages[0].style), wxICON_ERROR);
+    EXPECT_TRUE(messages[0].text.StartsWith("The amplifier name was not readable."));
+}
+
+TEST_F(LinkTest, NamesAreReadOneByOneBelowCurrentFirmware)
+{
+    connectedAt(0);
+    amp.standard(260, 3);
+    amp.says("getname001\r", "Intro\r");
+    amp.says("getname002\r", "\r");
+    amp.says("getname003\r", wxString::FromUTF8("Gr\xC3\xBC\xC3\x9F\r").utf8_str().data());
+    EXPECT_TRUE(link.receiveStatus(live));
+    EXPECT_EQ(live.dspsetup[0].filename, "Intro.qds");
+    EXPECT_EQ(live.dspsetup[1].filename, "");
+    EXPECT_EQ(live.dspsetup[2].filename, wxString::FromUTF8("Gr\xC3\xBC\xC3\x9F.qds"));
+    EXPECT_EQ(host.panelCalls(),
+              (std::vector<std::string>{"liveFileUploaded(0,1)", "liveFileUploaded(1,1)", "liveFileUploaded(2,1)"}));
+    EXPECT_EQ(host.status, "Reading Setup 3 of 3");
+}
+
+TEST_F(LinkTest, NameReadThatFailsClosesThePort)
+{
+    connectedAt(0);
+    amp.standard(260, 3);
+    amp.says("getname001\r", "Intro\r");
+    amp.whole("getname002\r", "getname00X\r");
+    EXPECT_FALSE(link.receiveStatus(live));
+    EXPECT_FALSE(port.open);
+    ASSERT_EQ(messages.size(), 2u); // the firmware note, then the failure
+    EXPECT_EQ(messages[1].text, "The AMP response for command \"getname002\r\" is not as expected. Please check cabeling");
+    EXPECT_EQ(icon(messages[1].style), wxICON_ERROR);
+}
+
+TEST_F(LinkTest, BulkNamesFallBackToOneByOneWhenTheCommandIsUnknown)
+{
+    connectedAt(0);
+    amp.standard(310, 2);
+    amp.says("getnamea\r", "Wrong command !\r");
+    amp.says("getname001\r", "A\r");
+    amp.says("getname002\r", "B\r");
+    EXPECT_TRUE(link.receiveStatus(live));
+    EXPECT_EQ(live.dspsetup[1].filename, "B.qds");
+    EXPECT_EQ(port.written.back(), "getname002\r");
+}
+
+TEST_F(LinkTest, BulkNamesArriveInPiecesWithTheirCrcs)
+{
+    connectedAt(310);
+    live.numberOfDspSetups = 300;
+    port.maxChunk = 7; // lines and characters cut at every seventh byte
+    amp.says("getnamea\r", "Setup A\t1a2b\tFFFF\r\t0000\t0000\r" "Gr\xC3\xBC\xC3\x9F\tabcd\t0001\r"
+                           "not a name line\rpartial\x06" "ignored\r");
+    EXPECT_TRUE(link.receiveGetnameA(live));
+    EXPECT_EQ(live.dspsetup[0].filename, "Setup A.qds");
+    EXPECT_EQ(live.dspsetup[0].crcLower, 0x1A2B);
+    EXPECT_EQ(live.dspsetup[0].crcUpper, 0xFFFF);
+    EXPECT_EQ(live.dspsetup[1].filename, "");
+    EXPECT_EQ(live.dspsetup[1].crcLower, 0);
+    EXPECT_EQ(live.dspsetup[2].filename, wxString::FromUTF8("Gr\xC3\xBC\xC3\x9F.qds"));
+    EXPECT_EQ(live.dspsetup[2].crcLower, 0xABCD);
+    EXPECT_EQ(live.dspsetup[3].filename, "");
+    EXPECT_EQ(host.status, "Reading Setup 3 of 300");
+}
+
+TEST_F(LinkTest, BulkNamesWithoutAckGiveUpAfterTwentySeconds)
+{
+    connectedAt(310);
+    amp.ack = false;
+    amp.says("getnamea\r", "A\t0000\t0000\r");
+    EXPECT_FALSE(link.receiveGetnameA(live));
+    EXPECT_GT(clock.now, 20000);
+    EXPECT_LE(clock.now, 20100);
+}
+
+TEST_F(LinkTest, BulkNamesNeverFillMoreThanTheSlots)
+{
+    connectedAt(310);
+    std::string lines;
+    for (int i = 0; i < 1005; ++i)
+        lines += "S" + std::to_string(i) + "\t0000\t0000\r";
+    amp.says("getnamea\r", lines);
+    EXPECT_TRUE(link.receiveGetnameA(live));
+    EXPECT_EQ(live.dspsetup[999].filename, "S999.qds");
+}
+
+TEST_F(LinkTest, DelayReplyFillsTheChannelsAndTemperature)
+{
+    connectedAt(310);
+    amp.says("delay\r", "Delay IN1=65535\rDelay out2 = 01234\rDelay in3=00010\rdelayt250\r");
+    live.temperature = 19.0;
+    EXPECT_TRUE(link.receiveDelays(live));
+    EXPECT_NEAR(live.channel[0].delayXLR, CChannel::tick2meter(32751), 1e-12);
+    EXPECT_NEAR(live.channel[1].delayDAY, CChannel::tick2meter(1234), 1e-12);
+    // Only an upper-case IN is the input delay.
+    EXPECT_NEAR(live.channel[2].delayDAY, CChannel::tick2meter(10), 1e-12);
+    EXPECT_EQ(live.channel[2].delayXLR, 0.0);
+    EXPECT_EQ(live.temperature, -6.0);
+    EXPECT_TRUE(live.modified);
+    EXPECT_EQ(live.numberOfChannels, 3);
+    EXPECT_TRUE(messages.empty());
+}
+
+TEST_F(LinkTest, DelayReplyThatDoesNotFitClosesThePort)
+{
+    struct Case
+    {
+        const char* name;
+        std::string lines;
+        int channels; // numberOfChannels before
+    };
+    const Case cases[] = {
+        {"more ticks than the largest delay", "Delay IN1=32752\r", 4},
+        {"channel beyond those in use", "Delay IN3=00000\r", 2},
+        {"channel 0", "Delay IN0=00000\r", 4},
+        {"temperature beyond a byte", "Delay IN1=00000\rdelayt256\r", 4},
+        {"unknown line", "Delay IN1=00000\rhello\r", 4},
+        {"no delay line first", "delayt019\r", 4},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        messages.clear();
+        connectedAt(310);
+        live.numberOfChannels = c.channels;
+        amp.says("delay\r", c.lines);
+        EXPECT_FALSE(link.receiveDelays(live));
+        EXPECT_FALSE(port.open);
+        ASSERT_EQ(messages.size(), 1u);
+        EXPECT_EQ(messages[0].text, "The response \"delay\r" + c.lines
+                                        + "\" to the delay command is not as expected\nPlease verify the connection "
+                                          "and the AMP firmware version");
+        EXPECT_EQ(icon(messages[0].style), wxICON_ERROR);
+    }
+}
+
+TEST_F(LinkTest, DelayReadOnAClosedPortFailsSilently)
+{
+    EXPECT_FALSE(link.receiveDelays(live));
+    EXPECT_TRUE(messages.empty());
+    EXPECT_TRUE(port.written.empty());
+}
+
+TEST_F(LinkTest, PowerStateFromTheCharacterAfterTheEcho)
+{
+    struct Case
+    {
+        std::string after;
+        bool ok;
+        bool on;
+    };
+    const Case cases[] = {{"y\r", true, true}, {"n\r", true, false}, {"", false, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.after);
+        messages.clear();
+        connectedAt(310);
+        live.powerOn = !c.on;
+        amp.says("pwr?\r", c.after);
+        EXPECT_EQ(link.receivePwr(live), c.ok);
+        if (c.ok) {
+            EXPECT_EQ(live.powerOn, c.on);
+        } else {
+            ASSERT_EQ(messages.size(), 1u);
+            EXPECT_EQ(messages[0].text, "Error receiving the power state");
+            EXPECT_EQ(icon(messages[0].style), wxICON_EXCLAMATION);
+        }
+    }
+}
+
+TEST_F(LinkTest, MuteStatesOfTheChannelsInUse)
+{
+    connectedAt(310);
+    live.numberOfChannels = 3;
+    amp.says("mu1?\r", "y\r");
+    amp.says("mu2?\r", "n\r");
+    amp.says("mu3?\r", "y\r");
+    EXPECT_TRUE(link.receiveMutes(live));
+    EXPECT_TRUE(live.channel[0].muted);
+    EXPECT_FALSE(live.channel[1].muted);
+    EXPECT_TRUE(live.channel[2].muted);
+    EXPECT_EQ(port.written.size(), 3u);
+
+    amp.says("mu2?\r", "");
+    EXPECT_FALSE(link.receiveMutes(live));
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0].text, "Error receiving the mute states");
+}
+
+} // namespace
