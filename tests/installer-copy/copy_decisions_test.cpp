@@ -83,7 +83,7 @@ const Row kRows[] = {
 
 std::string VersionFile(int version, const char* which)
 {
-    return version ? ReadBytes(Fixture("version" + std::to_string(version) + ".dll"))
+    return version ? WinTempDir::read(Fixture("version" + std::to_string(version) + ".dll"))
                    : std::string("ohne Version: ") + which + "\r\n";
 }
 
@@ -109,7 +109,7 @@ TEST(CopyDecisions, Table)
 {
     for (const Row& row : kRows) {
         SCOPED_TRACE(row.name);
-        TempFolder temp;
+        WinTempDir temp;
         const std::string sourceFolder = temp.file("src"), targetFolder = temp.file("ziel");
         CreateDirectoryA(sourceFolder.c_str(), NULL);
         CreateDirectoryA(targetFolder.c_str(), NULL);
@@ -149,7 +149,7 @@ TEST(CopyDecisions, Table)
         for (const Shown& box : boxes.shown())
             asked.push_back(Classify(box));
         EXPECT_EQ(asked, expected);
-        EXPECT_EQ(ReadBytes(target), row.after == SourceFile ? sourceBytes : targetBytes);
+        EXPECT_EQ(WinTempDir::read(target), row.after == SourceFile ? sourceBytes : targetBytes);
         EXPECT_EQ(BufferedLog(), row.logType ? std::string(1, row.logType) + target + "\r\n" : std::string());
         EXPECT_EQ(RestartNeeded != 0, row.restart);
         EXPECT_EQ(AbortFlag != 0, row.result == 1);
@@ -163,7 +163,7 @@ TEST(CopyDecisions, Table)
 // one sentence per conflict and the closing sentence.
 TEST(CopyDecisions, QuestionTexts)
 {
-    TempFolder temp;
+    WinTempDir temp;
     const std::string source = temp.file("modul.dll"), targetFolder = temp.file("ziel");
     CreateDirectoryA(targetFolder.c_str(), NULL);
     const std::string target = targetFolder + "\\modul.dll";

@@ -17,7 +17,7 @@ namespace {
 
 struct EngineTest : ::testing::Test
 {
-    TempFolder temp;
+    WinTempDir temp;
     std::string src1, srcB, target;
 
     void SetUp() override
@@ -86,15 +86,15 @@ TEST_F(EngineTest, EachLineInItsDiskPass)
                                "[list]\n#files,$(APPPATH)\\sub\n"
                                "[files]\nB:bee.txt\n1:eins.txt\nb:klein.txt\nohne.txt\n0:vorhanden.txt\n");
     ASSERT_EQ(InstallCopyList("list", '0'), 1);
-    EXPECT_TRUE(FileExists(target + "\\sub\\vorhanden.txt"));
-    EXPECT_FALSE(FileExists(target + "\\sub\\eins.txt"));
+    EXPECT_TRUE(WinTempDir::exists(target + "\\sub\\vorhanden.txt"));
+    EXPECT_FALSE(WinTempDir::exists(target + "\\sub\\eins.txt"));
     ASSERT_EQ(InstallCopyList("list", '1'), 1);
-    EXPECT_TRUE(FileExists(target + "\\sub\\eins.txt"));
-    EXPECT_TRUE(FileExists(target + "\\sub\\ohne.txt"));
-    EXPECT_FALSE(FileExists(target + "\\sub\\bee.txt"));
+    EXPECT_TRUE(WinTempDir::exists(target + "\\sub\\eins.txt"));
+    EXPECT_TRUE(WinTempDir::exists(target + "\\sub\\ohne.txt"));
+    EXPECT_FALSE(WinTempDir::exists(target + "\\sub\\bee.txt"));
     ASSERT_EQ(InstallCopyList("list", 'B'), 1);
-    EXPECT_EQ(ReadBytes(target + "\\sub\\bee.txt"), "B");
-    EXPECT_EQ(ReadBytes(target + "\\sub\\klein.txt"), "b");
+    EXPECT_EQ(WinTempDir::read(target + "\\sub\\bee.txt"), "B");
+    EXPECT_EQ(WinTempDir::read(target + "\\sub\\klein.txt"), "b");
     EXPECT_EQ(BufferedLog(), "G" + target + "\\sub\r\n"
                              "B" + target + "\\sub\\vorhanden.txt\r\n"
                              "B" + target + "\\sub\\eins.txt\r\n"
@@ -123,9 +123,9 @@ TEST_F(EngineTest, OptionalPartAskedOnce)
     EXPECT_EQ(boxes.shown()[0].text, "M\xf6" "chten Sie, da\xdf der Programmteil Extras installiert wird?");
     EXPECT_EQ(boxes.shown()[0].caption, "Setup...");
     EXPECT_EQ(boxes.shown()[0].type, (UINT)(MB_YESNO | MB_TASKMODAL | MB_ICONQUESTION));
-    EXPECT_TRUE(FileExists(target + "\\opt1.txt"));
-    EXPECT_TRUE(FileExists(target + "\\optB.txt"));
-    EXPECT_FALSE(FileExists(target + "\\nein.txt"));
+    EXPECT_TRUE(WinTempDir::exists(target + "\\opt1.txt"));
+    EXPECT_TRUE(WinTempDir::exists(target + "\\optB.txt"));
+    EXPECT_FALSE(WinTempDir::exists(target + "\\nein.txt"));
 }
 
 // A missing source asks for its disk with the source's folder; Cancel goes on
@@ -161,9 +161,9 @@ TEST_F(EngineTest, InsertDiskRetryAndIgnore)
     dialogs.answer(19, 1);
     ASSERT_EQ(InstallCopyList("list", '1'), 1);
     EXPECT_EQ(dialogs.shown().size(), 5u);
-    EXPECT_EQ(ReadBytes(target + "\\da.txt"), "hier");
-    EXPECT_FALSE(FileExists(target + "\\fehlt.txt"));
-    EXPECT_EQ(ReadBytes(target + "\\danach.txt"), "danach");
+    EXPECT_EQ(WinTempDir::read(target + "\\da.txt"), "hier");
+    EXPECT_FALSE(WinTempDir::exists(target + "\\fehlt.txt"));
+    EXPECT_EQ(WinTempDir::read(target + "\\danach.txt"), "danach");
 }
 
 // A source found only under its LZ name (last character '_') is expanded.
@@ -172,8 +172,8 @@ TEST_F(EngineTest, LzSourceIsExpanded)
     ASSERT_TRUE(CopyFileA(Fixture("lzdata.tx_").c_str(), (src1 + "\\lzdata.tx_").c_str(), FALSE));
     UseScript(temp.path(), disks() + "[list]\n#files,$(APPPATH)\n[files]\n1:lzdata.txt,LZ,10\n");
     ASSERT_EQ(InstallCopyList("list", '1'), 1);
-    EXPECT_EQ(ReadBytes(target + "\\lzdata.txt"), ReadBytes(FixtureSource("lzdata.txt")));
-    EXPECT_FALSE(FileExists(target + "\\lzdata.tx_"));
+    EXPECT_EQ(WinTempDir::read(target + "\\lzdata.txt"), WinTempDir::read(FixtureSource("lzdata.txt")));
+    EXPECT_FALSE(WinTempDir::exists(target + "\\lzdata.tx_"));
     EXPECT_EQ(BufferedLog(), "G" + target + "\r\nB" + target + "\\lzdata.txt\r\n");
 }
 
@@ -190,7 +190,7 @@ TEST_F(EngineTest, LargeFileBlockCopy)
     ASSERT_EQ(CountCopyWeight(NULL), 0);
     ASSERT_EQ(CountCopyWeight("list"), 40);
     ASSERT_EQ(InstallCopyList("list", '1'), 1);
-    EXPECT_TRUE(ReadBytes(target + "\\gross.bin") == big);
+    EXPECT_TRUE(WinTempDir::read(target + "\\gross.bin") == big);
     WIN32_FILE_ATTRIBUTE_DATA a, b;
     GetFileAttributesExA((src1 + "\\gross.bin").c_str(), GetFileExInfoStandard, &a);
     GetFileAttributesExA((target + "\\gross.bin").c_str(), GetFileExInfoStandard, &b);
@@ -277,7 +277,7 @@ TEST_F(EngineTest, SystemDllRegisteredWhereInstalled)
     const std::string installed = std::string(dest) + "\\" + name;
     ASSERT_EQ(Ui.registered.size(), 1u);
     EXPECT_TRUE(EqualNoCase(Ui.registered[0].c_str(), installed.c_str())) << Ui.registered[0];
-    EXPECT_TRUE(FileExists(installed));
+    EXPECT_TRUE(WinTempDir::exists(installed));
     EXPECT_EQ(BufferedLog(), "G" + target + "\r\n");
     DeleteFileA(installed.c_str());
 }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <stdio.h>
+#include <vector>
 
 #include "copy_engine.h"
 #include "inf_script.h"
@@ -72,68 +73,12 @@ INT_PTR DialogScript::hook(int templateId, LPARAM param)
     return a.result;
 }
 
-TempFolder::TempFolder()
-{
-    char base[MAX_PATH], name[MAX_PATH];
-    GetTempPathA(sizeof base, base);
-    GetTempFileNameA(base, "qvc", 0, name);
-    DeleteFileA(name);
-    CreateDirectoryA(name, NULL);
-    path_ = name;
-}
-
-static void RemoveTree(const std::string& folder)
-{
-    WIN32_FIND_DATAA found;
-    HANDLE search = FindFirstFileA((folder + "\\*").c_str(), &found);
-    if (search != INVALID_HANDLE_VALUE) {
-        do {
-            std::string name = found.cFileName;
-            if (name == "." || name == "..")
-                continue;
-            std::string path = folder + "\\" + name;
-            if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
-                RemoveTree(path);
-            } else {
-                SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_NORMAL);
-                DeleteFileA(path.c_str());
-            }
-        } while (FindNextFileA(search, &found));
-        FindClose(search);
-    }
-    RemoveDirectoryA(folder.c_str());
-}
-
-TempFolder::~TempFolder()
-{
-    RemoveTree(path_);
-}
-
 void WriteBytes(const std::string& path, const std::string& bytes)
 {
     FILE* f = fopen(path.c_str(), "wb");
     ASSERT_NE(f, nullptr) << path;
     fwrite(bytes.data(), 1, bytes.size(), f);
     fclose(f);
-}
-
-std::string ReadBytes(const std::string& path)
-{
-    FILE* f = fopen(path.c_str(), "rb");
-    if (!f)
-        return "<missing>";
-    std::string bytes;
-    char block[65536];
-    size_t n;
-    while ((n = fread(block, 1, sizeof block, f)) > 0)
-        bytes.append(block, n);
-    fclose(f);
-    return bytes;
-}
-
-bool FileExists(const std::string& path)
-{
-    return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES;
 }
 
 void SetWriteTime(const std::string& path, int year, int month, int day, int hour, int minute)

@@ -5,6 +5,8 @@
 
 #include <windows.h>
 
+#include "win_temp_dir.h"
+
 #include <deque>
 #include <string>
 #include <vector>
@@ -69,22 +71,7 @@ private:
     std::deque<Answer> answers_;
 };
 
-// A temporary folder, removed with its content afterwards.
-class TempFolder
-{
-public:
-    TempFolder();
-    ~TempFolder();
-    const std::string& path() const { return path_; }
-    std::string file(const std::string& name) const { return path_ + "\\" + name; }
-
-private:
-    std::string path_;
-};
-
 void WriteBytes(const std::string& path, const std::string& bytes);
-std::string ReadBytes(const std::string& path);   // "<missing>" when it can't be read
-bool FileExists(const std::string& path);
 // Sets a file's last-write time (UTC).
 void SetWriteTime(const std::string& path, int year, int month, int day, int hour, int minute);
 // A fixture built with the tests (QV_COPY_FIXTURES): version1.dll ... version3.dll,

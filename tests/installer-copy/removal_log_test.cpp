@@ -73,7 +73,7 @@ struct LogTest : ::testing::Test
 // temporary target folder written as TARGET.
 TEST_F(LogTest, SmallInstallationWritesTheGoldenLog)
 {
-    TempFolder temp;
+    WinTempDir temp;
     const std::string target = temp.file("Programme\\Vanto");
     CopyText(TargetFolder, sizeof TargetFolder, target.c_str());
     CopyText(SourceFolder, sizeof SourceFolder, temp.path().c_str());
@@ -106,9 +106,9 @@ TEST_F(LogTest, SmallInstallationWritesTheGoldenLog)
     LogUninstallEntries();
     CloseLog();
 
-    std::string golden = ReadBytes(FixtureSource("small-install.log"));
+    std::string golden = WinTempDir::read(FixtureSource("small-install.log"));
     ASSERT_NE(golden, "<missing>");
-    std::string written = Replace(ReadBytes(logPath), target, "TARGET");
+    std::string written = Replace(WinTempDir::read(logPath), target, "TARGET");
     written = Replace(written, temp.path(), "TEMP");
     EXPECT_EQ(written, golden);
     EXPECT_EQ(SharedCount(target + "\\common.dat"), 1u);
@@ -144,7 +144,7 @@ TEST_F(LogTest, TypeCharactersFlagsAndCut)
         EXPECT_EQ(BufferedLog(), c.line);
     }
 
-    TempFolder temp;
+    WinTempDir temp;
     std::string longPath = temp.path() + "\\" + std::string(300 - temp.path().size() - 1, 'x');
     ForgetSharedCount(longPath);
     AllocLogBuffer();
@@ -161,7 +161,7 @@ TEST_F(LogTest, TypeCharactersFlagsAndCut)
 // counted too ('a'); the removal sections are never counted.
 TEST_F(LogTest, SharedCountsOncePerFileAndInstallation)
 {
-    TempFolder temp;
+    WinTempDir temp;
     const std::string shared = temp.file("shared.dll");
     ForgetSharedCount(shared);
 
@@ -245,7 +245,7 @@ TEST_F(LogTest, LogActionRefusesWhatIsNotAnEntry)
 // entries stay in the buffer, and CloseLog drops them without a second word.
 TEST_F(LogTest, LogFileThatCannotBeCreatedIsReportedOnce)
 {
-    TempFolder temp;
+    WinTempDir temp;
     const std::string path = temp.file("missing\\morlin.log");
     WriteLogEntry(LogAppName, "Vanto");
     EXPECT_EQ(OpenLogFile(path.c_str()), 0);
@@ -256,19 +256,19 @@ TEST_F(LogTest, LogFileThatCannotBeCreatedIsReportedOnce)
     EXPECT_EQ(BufferedLog(), "JVanto\r\nGC:\\x\r\n");
     CloseLog();
     EXPECT_EQ(Reported.size(), 1u);
-    EXPECT_FALSE(FileExists(path));
+    EXPECT_FALSE(WinTempDir::exists(path));
 }
 
 // A log always begins with its name line; an empty name gives "J" alone.
 // After the file is open every entry goes straight to it.
 TEST_F(LogTest, EmptyNameAndDirectWrites)
 {
-    TempFolder temp;
+    WinTempDir temp;
     const std::string path = temp.file("morlin.log");
     WriteLogEntry(LogAppName, "");
     ASSERT_EQ(OpenLogFile(path.c_str()), 1);
-    EXPECT_EQ(ReadBytes(path), "J\r\n");
+    EXPECT_EQ(WinTempDir::read(path), "J\r\n");
     WriteLogEntry(LogDirectory, "C:\\Daten");
-    EXPECT_EQ(ReadBytes(path), "J\r\nGC:\\Daten\r\n");  // unbuffered
+    EXPECT_EQ(WinTempDir::read(path), "J\r\nGC:\\Daten\r\n");  // unbuffered
     CloseLog();
 }
