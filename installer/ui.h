@@ -10,11 +10,12 @@
 
 #include <windows.h>
 
-#include "shared_ui.h"  // CenterWindow, StartSoundThread, WaitForSoundEnd (also in sweepout)
+#include "setup_state.h"  // AbortFlag, MainWindow, LanguageDriver
+#include "shared_ui.h"    // CenterWindow, StartSoundThread, WaitForSoundEnd (also in sweepout)
 
-// Set to 1 when the main window is destroyed or the message pump meets a quit
-// message; never cleared.  Every long loop of setup tests it.
-extern int AbortFlag;
+// AbortFlag (setup_state.h) is set to 1 when the main window is destroyed or
+// the message pump meets a quit message, and is never cleared.  Every long
+// loop of setup tests it.
 
 // Command posted to the main window by F3 and by the progress dialog's Cancel
 // button; the main window asks string 432 before it ends setup.
@@ -94,7 +95,6 @@ void NextScreen(void);
 int HitTestScreen(POINT point);
 void EnableMainForScreen(void);
 void DrawMaskedBitmap(HDC dc, HBITMAP bitmap, int x, int y);
-HMETAFILE LoadPlaceableMetafile(const char *file);
 int GetScreenCaps(int index);
 // Frees the screen's picture objects (shut-down).
 void FreeScreenPictures(void);
