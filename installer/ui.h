@@ -11,6 +11,7 @@
 #include <windows.h>
 
 #include "setup_state.h"  // AbortFlag, MainWindow, LanguageDriver
+#include "texts.h"        // LoadText
 #include "shared_ui.h"    // CenterWindow, StartSoundThread, WaitForSoundEnd (also in sweepout)
 
 // AbortFlag (setup_state.h) is set to 1 when the main window is destroyed or
@@ -22,11 +23,6 @@
 enum { CmdCancelSetup = 7 };
 
 // ---- Texts and message boxes ------------------------------------------------
-
-// String `id` of the language driver (at most 255 characters) into `buffer`
-// (256 characters); without a buffer one shared buffer, overwritten by the next
-// such call.  A missing string gives an empty text.
-char *LoadText(UINT id, char *buffer);
 
 // String `id` as a Yes/No question (caption string 433, No is the default,
 // system-modal): 1 for Yes, 0 for No.
