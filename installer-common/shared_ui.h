@@ -16,3 +16,6 @@ HANDLE StartSoundThread(const char *path);
 // Waits for the sound thread, at most 120 seconds, then frees the sound library
 // unless the thread is still playing.
 void WaitForSoundEnd(void);
+
+// WaitForSoundEnd with another limit than 120 seconds (tests).
+void WaitForSoundEndWithin(DWORD milliseconds);
