@@ -4,6 +4,7 @@
 // the exact removal-log line and whether a restart is needed.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -98,6 +99,28 @@ const char* Classify(const Shown& box)
     return "?";
 }
 
+// The files of a folder, temporary names cut to their three-letter prefix,
+// sorted with the installed file first.
+std::vector<std::string> FilesIn(const std::string& folder)
+{
+    std::vector<std::string> names;
+    WIN32_FIND_DATAA found;
+    HANDLE search = FindFirstFileA((folder + "\\*").c_str(), &found);
+    if (search == INVALID_HANDLE_VALUE)
+        return names;
+    do {
+        std::string name = found.cFileName;
+        if (name == "." || name == "..")
+            continue;
+        names.push_back(name == "modul.dll" ? name : name.substr(0, 3));
+    } while (FindNextFileA(search, &found));
+    FindClose(search);
+    std::sort(names.begin(), names.end(), [](const std::string& a, const std::string& b) {
+        return (a == "modul.dll") != (b == "modul.dll") ? a == "modul.dll" : a < b;
+    });
+    return names;
+}
+
 int NoUser(int type, int, char*)
 {
     return type == CopyCbError ? 0 : 1;
@@ -154,6 +177,17 @@ TEST(CopyDecisions, Table)
         EXPECT_EQ(RestartNeeded != 0, row.restart);
         EXPECT_EQ(AbortFlag != 0, row.result == 1);
         EXPECT_EQ(Ui.yesNoAsked.size(), row.endAnswers.size());
+        // No temporary copy is left behind, except the new file that waits for
+        // the restart ("ins") and the old read-only file that the swap moved
+        // aside to be deleted at the restart ("dll").
+        std::vector<std::string> expectedFiles;
+        if (row.target != Missing || row.result == 0)
+            expectedFiles.push_back("modul.dll");
+        if (row.restart)
+            expectedFiles.push_back("ins");
+        if (row.target == ReadOnly && row.after == SourceFile)
+            expectedFiles.push_back("dll");
+        EXPECT_EQ(FilesIn(targetFolder), expectedFiles);
         CloseLog();
     }
 }
