@@ -433,7 +433,7 @@ int InstallCopyEntry(char* entry, const char* targetFolder, CopyCallbackProc cal
 {
     (void)mode;
     if (!entry || !entry[0] || !targetFolder || !targetFolder[0])
-        return CopyDone;
+        return CopyNoError;
     char folder[MAX_PATH + 1];
     if (!ExpandMacros(targetFolder, folder, sizeof folder)) {
         NoteFailure(ERROR_FILENAME_EXCED_RANGE);
@@ -445,20 +445,20 @@ int InstallCopyEntry(char* entry, const char* targetFolder, CopyCallbackProc cal
     // "?" into "#" (install) or "!" (declined), which the later disk passes
     // see without asking again.
     if (entry[0] == '!')
-        return CopyDone;
+        return CopyNoError;
     if (entry[0] == '?') {
         char format[256], question[MAX_PATH + 300];
         FormatText(question, sizeof question, LoadText(IDS_INSTALL_PART_QUESTION, format), entry + 1);
         int yes = SetupBox(NULL, question, "Setup...", MB_YESNO | MB_TASKMODAL | MB_ICONQUESTION) == IDYES;
         entry[0] = yes ? '#' : '!';
         if (!yes)
-            return CopyDone;
+            return CopyNoError;
     }
     InfLine sectionLine = NULL;
     if (entry[0] == '#') {
         sectionLine = InfFindSection(NULL, entry + 1);
         if (!sectionLine)
-            return CopyDone;
+            return CopyNoError;
     }
 
     if (!IsDirectory(folder) && CreateDirectoryLogged(folder) != 0) {
@@ -468,7 +468,7 @@ int InstallCopyEntry(char* entry, const char* targetFolder, CopyCallbackProc cal
     }
 
     callback(CopyCbErrorBoxesOff, 0, NULL);
-    int result = CopyDone;
+    int result = CopyNoError;
     for (char* line = sectionLine ? sectionLine : entry; line; line = sectionLine ? InfNextLine(line) : NULL) {
         char spec[MAX_PATH + 1];
         GetLineField(line, 1, spec, sizeof spec);
@@ -498,7 +498,7 @@ int InstallFileSpec(const char* spec, const char* targetFolder, CopyCallbackProc
     char folder[MAX_PATH + 1];
     CopyText(folder, sizeof folder, spec);
     StripFileName(folder);
-    int result = CopyDone;
+    int result = CopyNoError;
     do {
         if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
             continue;
@@ -569,7 +569,7 @@ int CopyPlainFile(const char* source, const char* targetFolder, CopyCallbackProc
     const LONGLONG units = size.QuadPart / 256 + 1;
     LONGLONG left = size.QuadPart;
     static char block[16384];
-    int result = CopyDone;
+    int result = CopyNoError;
     DWORD error = 0;
     while (left > 0 && !AbortFlag) {
         DWORD want = left < (LONGLONG)sizeof block ? (DWORD)left : (DWORD)sizeof block;
@@ -605,7 +605,7 @@ int CopyPlainFile(const char* source, const char* targetFolder, CopyCallbackProc
     else
         WriteLogEntry(LogFileInstalled, target);
     CloseHandle(in);
-    return CopyDone;
+    return CopyNoError;
 }
 
 // ---- One file -------------------------------------------------------------------------
@@ -726,7 +726,7 @@ int InstallSingleFile(const char* sourcePath, const char* targetFolder, CopyCall
         if (answer == IDNO) {
             if (!(CurrentFileFlags & FileSysDll))
                 WriteLogEntry(LogFileKept, target);
-            return CopyDone;
+            return CopyNoError;
         }
         if (answer != IDCANCEL)
             break;
@@ -824,11 +824,11 @@ int InstallSingleFile(const char* sourcePath, const char* targetFolder, CopyCall
         }
     }
 
-    int result = CopyDone;
+    int result = CopyNoError;
     if (vif & VifConflictBits)
-        result = CopyDone;
+        result = CopyNoError;
     else if ((vif & (VIF_CANNOTDELETE | VIF_SHARINGVIOLATION)) && (CurrentFileFlags & FileAnyVersion))
-        result = CopyDone;
+        result = CopyNoError;
     else if (vif & VifBusyBits)
         result = CopyInUse;
     else if (vif & VIF_CANNOTREADSRC)
@@ -853,5 +853,5 @@ int InstallSingleFile(const char* sourcePath, const char* targetFolder, CopyCall
         WriteLogEntry(LogFileInstalled, target);
     if (vif == 0 && (CurrentFileFlags & FileDllSelfRegister))
         SelfRegisterDll(installed);  // where the file was installed, also for a system DLL
-    return CopyDone;
+    return CopyNoError;
 }

@@ -25,7 +25,7 @@ enum FileFlags
 // is the message shown for it.
 enum CopyErrorCode
 {
-    CopyDone = 0,
+    CopyNoError = 0,
     CopyFailed = 1,          // folder not created, setup ended in a question, quit after a file
     CopyFileNotFound = 2,
     CopyPathNotFound = 3,
