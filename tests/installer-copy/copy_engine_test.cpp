@@ -3,9 +3,11 @@
 // files, progress, system DLLs and the error texts.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
+#include "big_tree.h"
 #include "copy_engine.h"
 #include "copy_test_support.h"
 #include "paths.h"
@@ -311,4 +313,24 @@ TEST(CopyErrorText, MessagesAndWrapping)
     size_t start = 0;
     for (size_t end; (end = wrapped.find("\r\n", start)) != std::string::npos; start = end + 2)
         EXPECT_LE(end - start, 51u) << wrapped.substr(start, end - start);
+}
+
+// A whole product: 200 files in 10 folders, each file compared after the
+// installation, the bar at its end.  (2,000 files and 500 MB, timed against
+// xcopy: tests/installer-copy-bench.)
+TEST_F(EngineTest, WholeProductInstallsEveryFile)
+{
+    const TreeSpec spec = {10, 200, 16384};
+    MakeTree(temp.path(), spec);
+    UseScript(temp.path(), WinTempDir::read(temp.file("appsetup.inf")));
+    ASSERT_EQ(InstallTree(), 1);
+    EXPECT_EQ(CountDifferences(temp.path(), target, spec), 0);
+    EXPECT_EQ(Ui.range, 200);
+    ASSERT_FALSE(Ui.positions.empty());
+    EXPECT_EQ(Ui.positions.back(), Ui.range);
+    // The log: the target and each of its ten folders when created, and
+    // every file.
+    const std::string log = BufferedLog();
+    EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 211);
+    EXPECT_EQ(log.rfind("G" + target + "\r\nG" + target + "\\d00\r\nB" + target + "\\d00\\f0000.bin\r\n", 0), 0u);
 }
