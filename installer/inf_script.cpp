@@ -68,10 +68,17 @@ InfScript ParseInfFile(HFILE file)
     BlockWriter w = {block, 0, size};
     int quoted = 0;
     int b = 0;
-    // A 0x1A as the file's very last byte is the old end-of-file mark: not text.
-#define NEXT_BYTE() (readCount < total && ((b = ReadInfByte(file)), !(b == END_OF_FILE_MARK && readCount == total)))
+    // Reads the next byte into b; false at the end of the file.  Every byte
+    // counts, the last one too, except a 0x1A as the very last byte: the old
+    // end-of-file mark is not text.
+    auto nextByte = [&]() -> bool {
+        if (readCount >= total)
+            return false;
+        b = ReadInfByte(file);
+        return !(b == END_OF_FILE_MARK && readCount == total);
+    };
 
-    if (NEXT_BYTE()) {
+    if (nextByte()) {
         for (;;) {
             if (b == ' ' || b == '\t') {
                 if (quoted)
@@ -85,7 +92,7 @@ InfScript ParseInfFile(HFILE file)
                 // A comment: dropped up to the byte that ends it, which is then
                 // handled by these same rules.
                 do {
-                    if (!NEXT_BYTE())
+                    if (!nextByte())
                         goto done;
                 } while (b != '\r' && b != '\n' && b != END_OF_FILE_MARK && b != 0);
                 quoted = 0;
@@ -94,7 +101,7 @@ InfScript ParseInfFile(HFILE file)
                 // The line ends; blank space and empty lines up to the next
                 // text are dropped.  Comment lines make no empty lines.
                 do {
-                    if (!NEXT_BYTE())
+                    if (!nextByte())
                         goto done;
                 } while (b == ' ' || b == '\t' || b == '\r' || b == '\n');
                 quoted = 0;
@@ -107,11 +114,10 @@ InfScript ParseInfFile(HFILE file)
             } else {
                 Store(&w, (char)b);
             }
-            if (!NEXT_BYTE())
+            if (!nextByte())
                 break;
         }
     }
-#undef NEXT_BYTE
 done:
     Store(&w, 0);
     Store(&w, 0);

@@ -18,8 +18,8 @@ typedef char* InfScript;
 // Writable: the copy engine marks answered optional parts in place.
 typedef char* InfLine;
 
-// Largest script that is read (the block's positions were once 16-bit); a
-// longer file is refused, never read in part.
+// Largest script that is read; a longer file is refused whole, never read in
+// part.
 enum { INF_MAX_FILE_SIZE = 65535 };
 
 // The script's default file name, relative to the working folder.

@@ -101,6 +101,12 @@ int ExpandMacros(const char* source, char* destination, size_t destinationSize)
     };
     if (!destination || destinationSize == 0)
         return 0;
+    // Expanding a value in place works on a copy of it.
+    char copy[TEXT_BUFFER_SIZE * 4];
+    if (source == destination) {
+        CopyText(copy, sizeof copy, source);
+        source = copy;
+    }
     destination[0] = 0;
     int fits = 1;
     const char* p = source ? source : "";

@@ -175,6 +175,40 @@ TEST_F(EnglishDriver, DialogTemplatesHaveSetupsControls)
     EXPECT_EQ(FindResourceA(driver, MAKEINTRESOURCEA(IDD_SETUP_TYPE), (LPCSTR)RT_DIALOG), (HRSRC)NULL);
 }
 
+TEST(EnglishDriverFile, HoldsNoCode)
+{
+    // A driver is read, never run: no entry point, no library imported.
+    HANDLE file = CreateFileA(QV_LANGUAGE_DRIVER, GENERIC_READ, FILE_SHARE_READ, NULL, OPEN_EXISTING, 0, NULL);
+    ASSERT_NE(file, INVALID_HANDLE_VALUE);
+    std::string bytes(4096, 0);
+    DWORD n = 0;
+    ReadFile(file, &bytes[0], (DWORD)bytes.size(), &n, NULL);
+    CloseHandle(file);
+    ASSERT_GE(n, sizeof(IMAGE_DOS_HEADER));
+    const IMAGE_DOS_HEADER* dos = (const IMAGE_DOS_HEADER*)bytes.data();
+    ASSERT_LT(dos->e_lfanew + sizeof(IMAGE_NT_HEADERS64), n);
+    const IMAGE_NT_HEADERS64* nt = (const IMAGE_NT_HEADERS64*)(bytes.data() + dos->e_lfanew);
+    EXPECT_EQ(nt->Signature, (DWORD)IMAGE_NT_SIGNATURE);
+    EXPECT_NE(nt->FileHeader.Characteristics & IMAGE_FILE_DLL, 0);
+    EXPECT_EQ(nt->OptionalHeader.AddressOfEntryPoint, 0u);
+
+    // The import directory, if the linker wrote one, names no library.
+    DWORD importRva = nt->OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_IMPORT].VirtualAddress;
+    if (importRva == 0)
+        return;
+    const IMAGE_SECTION_HEADER* section = IMAGE_FIRST_SECTION(nt);
+    for (int i = 0; i < nt->FileHeader.NumberOfSections; ++i, ++section) {
+        if (importRva < section->VirtualAddress || importRva >= section->VirtualAddress + section->SizeOfRawData)
+            continue;
+        DWORD offset = importRva - section->VirtualAddress + section->PointerToRawData;
+        ASSERT_LE(offset + sizeof(IMAGE_IMPORT_DESCRIPTOR), n);
+        const IMAGE_IMPORT_DESCRIPTOR* first = (const IMAGE_IMPORT_DESCRIPTOR*)(bytes.data() + offset);
+        EXPECT_EQ(first->Name, 0u);
+        return;
+    }
+    ADD_FAILURE() << "import directory outside every section";
+}
+
 TEST_F(EnglishDriver, IconAndWizardPicture)
 {
     EXPECT_NE(FindResourceA(driver, MAKEINTRESOURCEA(IDI_SETUP), (LPCSTR)RT_GROUP_ICON), (HRSRC)NULL);

@@ -87,6 +87,9 @@ TEST_F(Macros, FolderMacrosAndDiskIds)
     char out[64];
     EXPECT_EQ(ExpandMacrosTo(out, sizeof out, "$(APPPATH)"), 1);
     EXPECT_STREQ(out, "D:\\Programme\\Vanto");
+    char inPlace[TEXT_BUFFER_SIZE] = "0:$(OTHER)";
+    EXPECT_EQ(ExpandMacros(inPlace, inPlace, sizeof inPlace), 1);
+    EXPECT_STREQ(inPlace, "D:\\Programme\\Vanto\\$(OTHER)");
 }
 
 TEST_F(Macros, System16OnWindows9xIsTheSystemFolder)
@@ -104,6 +107,19 @@ TEST_F(Macros, ExpansionThatDoesNotFitIsReported)
     EXPECT_EQ(ExpandMacros("$(APPPATH)\\a\\long\\name", out, 20), 0);
     EXPECT_STREQ(out, "D:\\Programme\\Vanto\\");
     EXPECT_EQ(out[20], '#');
+}
+
+TEST_F(Macros, CommonFiles64FolderIsTheOneBesideThe32BitOne)
+{
+    // The shell names the 32-bit common files folder; the 64-bit one is the
+    // same path without " (x86)".
+    char folder[MAX_PATH];
+    ASSERT_EQ(GetCommonFiles64Folder(folder, sizeof folder), 1);
+    std::string f = folder;
+    EXPECT_EQ(f.find("(x86)"), std::string::npos) << f;
+    EXPECT_GT(f.size(), 3u);
+    char small[8];
+    EXPECT_EQ(GetCommonFiles64Folder(small, sizeof small), 0);
 }
 
 TEST_F(Macros, CommonFilesFolderIsWrittenBackWhenMissing)
