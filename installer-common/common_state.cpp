@@ -1,0 +1,3 @@
+#include "common_state.h"
+
+LONG RestartNeeded = 0;

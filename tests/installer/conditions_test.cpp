@@ -1,0 +1,215 @@
+// Condition prefixes: every prefix true and false, negated and combined, on
+// real INI files, files with dates and registered viewers.
+#include "conditions.h"
+#include "line_field.h"
+#include "modules.h"
+#include "platform.h"
+#include "script_fixture.h"
+
+#include <string>
+
+namespace {
+
+class Conditions : public ScriptTest
+{
+protected:
+    void SetUp() override
+    {
+        if (SelectedModuleList)
+            ZeroMemory(SelectedModuleList, SELECTED_MODULE_LIST_SIZE);
+    }
+    void TearDown() override
+    {
+        OverridePlatformForTest(0);
+        OverrideWindowsFolderForTest(NULL);
+        ScriptTest::TearDown();
+    }
+
+    // The keys of the section's visible lines, in order, each followed by "|".
+    static std::string keys(const char* section)
+    {
+        std::string result;
+        for (InfLine l = InfFindSection(NULL, section); l; l = InfNextLine(l)) {
+            char key[260];
+            result += (GetLineField(l, -1, key, sizeof key) ? key : "?") + std::string("|");
+        }
+        return result;
+    }
+
+    // Selects modules through a setup type of the current script.
+    static void selectModules(const char* typeSection) { ReadSetupType(typeSection); }
+};
+
+TEST_F(Conditions, OperatingSystemPrefixes)
+{
+    WinTempDir windows;
+    OverrideWindowsFolderForTest(windows.path().c_str());
+    load("[t]\r\n"
+         "$IFOS(WINNT)nt\r\n"
+         "$ifos(winnt)ntsmall\r\n"
+         "$IFOS(WIN95)w95\r\n"
+         "$NOT$IFOS(WIN95)not95\r\n"
+         "$IFOS(WIN64)w64\r\n"
+         "$NOT $IFOS(WIN64) not64\r\n"
+         "$IFOS(WINNT)$IFOS(WIN95)ntand95\r\n"
+         "$NOT$IFOS(WINNT)$IFOS(WIN95)neither\r\n"
+         "end\r\n");
+    // Wine: the NT family, and no SysWOW64 registration program in this folder.
+    EXPECT_EQ(keys("t"), "nt|ntsmall|not95|not64|end|");
+
+    OverridePlatformForTest(VER_PLATFORM_WIN32_WINDOWS);
+    CreateDirectoryA(windows.file("SysWOW64").c_str(), NULL);
+    windows.write("SysWOW64\\regsvr32.exe", "");
+    EXPECT_EQ(keys("t"), "w95|w64|end|");
+}
+
+TEST_F(Conditions, ModulePrefixesFollowTheSelectionAtEachLookup)
+{
+    load("[Typical]\r\nselectedmodules=Core,,Docs\r\nspecial=USERDEF\r\n"
+         "[Minimal]\r\nselectedmodules=core\r\n"
+         "[t]\r\n"
+         "$IFMODULE(Core)core\r\n"
+         "$IFNOTMODULE(Core)nocore\r\n"
+         "$IFMODULE(Docs)$IFMODULE(Core)both\r\n"
+         "$NOT$IFMODULE(Docs)$IFMODULE(Core)none\r\n"
+         "end\r\n");
+    EXPECT_EQ(keys("t"), "nocore|none|end|");  // nothing selected yet
+    EXPECT_EQ(ReadSetupType("Typical"), 1);
+    EXPECT_EQ(keys("t"), "core|both|end|");
+    EXPECT_EQ(ReadSetupType("Minimal"), 0);
+    EXPECT_EQ(keys("t"), "core|end|");  // ids compare without case
+    EXPECT_EQ(IsModuleSelected("Docs"), 0);
+}
+
+TEST_F(Conditions, UnknownOrUnclosedConditionHidesItsLine)
+{
+    load("[t]\r\n"
+         "$IFFOO(x)unknown\r\n"
+         "$NOT$IFFOO(x)notunknown\r\n"
+         "$IFMODULE(Core unclosed\r\n"
+         "$NOT$IFNOTMODULE(Core unclosednot\r\n"
+         "$IFOS(WINNT)$IFBAR after\r\n"
+         "$IFINI(a,b,c unclosedini\r\n"
+         "$NOT plain\r\n"
+         "end\r\n");
+    EXPECT_EQ(keys("t"), "end|");
+}
+
+TEST_F(Conditions, LineOfConditionsOnlyEndsTheWalkWhenItHolds)
+{
+    load("[t]\r\na\r\n$IFOS(WINNT)\r\nb\r\n[u]\r\na\r\n$IFOS(WIN95)\r\nb\r\n");
+    EXPECT_EQ(keys("t"), "a|");
+    EXPECT_EQ(keys("u"), "a|b|");
+    // A section whose first visible line is conditions only is not found.
+    load("[t]\r\n$IFOS(WINNT)\r\nb\r\n");
+    EXPECT_EQ(InfFindSection(NULL, "t"), (InfLine)NULL);
+}
+
+TEST_F(Conditions, AdministratorPrefix)
+{
+    load("[t]\r\n$IFADMIN admin\r\n$NOT$IFADMIN user\r\n");
+    EXPECT_EQ(keys("t"), IsAdministrator() ? "admin|" : "user|");
+    OverridePlatformForTest(VER_PLATFORM_WIN32_WINDOWS);
+    EXPECT_EQ(IsAdministrator(), 1);  // Windows 95/98/ME has no such rights
+    EXPECT_EQ(keys("t"), "admin|");
+}
+
+TEST_F(Conditions, IniPrefixWithValueSuffixAndDate)
+{
+    // A file of 21 February 2012 in a folder named by an INI entry.
+    WinTempDir data;
+    std::string file = data.write("vanto.dat", "x");
+    HANDLE h = CreateFileA(file.c_str(), GENERIC_WRITE, 0, NULL, OPEN_EXISTING, 0, NULL);
+    ASSERT_NE(h, INVALID_HANDLE_VALUE);
+    SYSTEMTIME st = {2012, 2, 2, 21, 12, 0, 0, 0};
+    FILETIME ft;
+    SystemTimeToFileTime(&st, &ft);
+    SetFileTime(h, NULL, NULL, &ft);
+    CloseHandle(h);
+    std::string ini = dir.write("vanto.ini", "[Install]\r\nFolder=" + data.path() + "\r\nEmpty=\r\n");
+
+    const std::string prefix = "$IFINI(" + ini + ",Install,Folder,\\vanto.dat";
+    load("[t]\r\n" +
+         prefix + ")nodate\r\n" +
+         prefix + ",990101)from1999\r\n" +
+         prefix + ",1120221)sameday\r\n" +
+         prefix + ",1120222)nextday\r\n" +
+         prefix + ",120221)twodigityear\r\n" +
+         prefix + ",soon)notadate\r\n"
+         "$IFINI(" + ini + ",Install,Folder,\\missing.dat,990101)missingfile\r\n"
+         "$IFINI(" + ini + ",Install,Empty,)emptyvalue\r\n"
+         "$IFINI(" + ini + ",Install,None,)nokey\r\n"
+         "$IFINI(" + dir.file("none.ini") + ",Install,Folder,)noini\r\n"
+         "$NOT$IFINI(" + ini + ",Install,None,)notnokey\r\n"
+         "end\r\n");
+    // Dates compare as numbers (year minus 1900, month, day): a file of 2012
+    // is newer than a script date of 1999.
+    EXPECT_EQ(keys("t"), "nodate|from1999|sameday|twodigityear|notnokey|end|");
+}
+
+TEST_F(Conditions, ViewerPrefix)
+{
+    // A file type whose open command names this test program, and one whose
+    // program does not exist.
+    char exe[MAX_PATH];
+    GetModuleFileNameA(NULL, exe, sizeof exe);
+    std::string command = "\"" + std::string(exe) + "\" %1";
+    RegSetValueA(HKEY_CLASSES_ROOT, ".qvview", REG_SZ, "qvviewfile", 10);
+    RegSetValueA(HKEY_CLASSES_ROOT, "qvviewfile\\shell\\open\\command", REG_SZ, command.c_str(), (DWORD)command.size());
+    RegSetValueA(HKEY_CLASSES_ROOT, ".qvgone", REG_SZ, "qvgonefile", 10);
+    std::string missing = dir.file("gone.exe") + " %1";
+    RegSetValueA(HKEY_CLASSES_ROOT, "qvgonefile\\shell\\open\\command", REG_SZ, missing.c_str(), (DWORD)missing.size());
+
+    EXPECT_EQ(IsViewerRegistered(".qvview"), 1);
+    EXPECT_EQ(IsViewerRegistered(".qvgone"), 0);
+    EXPECT_EQ(IsViewerRegistered(".qvnone"), 0);
+
+    load("[t]\r\n"
+         "$IFVIEWER(.qvview)viewer\r\n"
+         "$IFVIEWER(.qvgone)gone\r\n"
+         "$NOT$IFVIEWER(.qvnone)noviewer\r\n"
+         // Eight characters at most: the rest and the ")" stay line text.
+         "$NOT$IFVIEWER(.qvviewlong)long\r\n");
+    EXPECT_EQ(keys("t"), "viewer|noviewer|ong)long|");
+
+    RegDeleteKeyA(HKEY_CLASSES_ROOT, "qvviewfile\\shell\\open\\command");
+    RegDeleteKeyA(HKEY_CLASSES_ROOT, "qvgonefile\\shell\\open\\command");
+}
+
+TEST_F(Conditions, RegistryStringRead)
+{
+    HKEY key;
+    ASSERT_EQ(RegCreateKeyA(HKEY_CURRENT_USER, "Software\\Quorvantis\\Tests\\RegRead", &key), ERROR_SUCCESS);
+    RegSetValueExA(key, "text", 0, REG_SZ, (const BYTE*)"value", 6);
+    RegSetValueExA(key, "long", 0, REG_SZ, (const BYTE*)"0123456789", 11);
+    DWORD number = 5;
+    RegSetValueExA(key, "number", 0, REG_DWORD, (const BYTE*)&number, 4);
+    RegCloseKey(key);
+    const char* sub = "Software\\Quorvantis\\Tests\\RegRead";
+
+    char out[11];
+    memset(out, '#', sizeof out);
+    EXPECT_EQ(ReadRegistryString(HKEY_CURRENT_USER, sub, "text", out, 10, "def"), 0);
+    EXPECT_STREQ(out, "value");
+    // Ten characters do not fit in ten bytes with the terminator: missing.
+    EXPECT_EQ(ReadRegistryString(HKEY_CURRENT_USER, sub, "long", out, 10, "def"), 0);
+    EXPECT_STREQ(out, "def");
+    EXPECT_EQ(out[10], '#');
+    EXPECT_EQ(ReadRegistryString(HKEY_CURRENT_USER, sub, "number", out, 10, NULL), 0);
+    EXPECT_STREQ(out, "");
+    EXPECT_EQ(ReadRegistryString(HKEY_CURRENT_USER, sub, "none", out, 10, "def"), 0);
+    EXPECT_STREQ(out, "def");
+    // A key that can't be opened: its error, and not the default.
+    EXPECT_NE(ReadRegistryString(HKEY_CURRENT_USER, "Software\\Quorvantis\\Tests\\None", "x", out, 10, "def"), 0);
+    EXPECT_STREQ(out, "");
+    RegDeleteKeyA(HKEY_CURRENT_USER, sub);
+}
+
+TEST_F(Conditions, WritableFolderProbe)
+{
+    EXPECT_EQ(IsDirectoryWritable(dir.path().c_str()), 1);
+    EXPECT_FALSE(WinTempDir::exists(dir.file("WindowsIsSilly")));
+    EXPECT_EQ(IsDirectoryWritable(dir.file("missing").c_str()), 0);
+}
+
+}  // namespace
