@@ -1,5 +1,6 @@
 // setup's full-screen main window: the blue gradient with its titles, the
 // slideshow screens, palette mode, and the command that cancels setup.
+#include <stddef.h>
 #include <stdlib.h>
 #include <string.h>
 
@@ -78,14 +79,16 @@ int GetScreenCaps(int index) {
 }
 
 HPALETTE CreateBluePalette(void) {
-    struct {
+    // LOGPALETTE declares one entry; the block holds all 129 after its header.
+    union {
         LOGPALETTE head;
-        PALETTEENTRY more[128];
+        BYTE bytes[offsetof(LOGPALETTE, palPalEntry) + 129 * sizeof(PALETTEENTRY)];
     } p = {};
     p.head.palVersion = 0x300;
     p.head.palNumEntries = 129;
+    PALETTEENTRY *entries = reinterpret_cast<PALETTEENTRY *>(p.bytes + offsetof(LOGPALETTE, palPalEntry));
     for (int k = 0; k <= 128; ++k) {
-        PALETTEENTRY &e = p.head.palPalEntry[k];
+        PALETTEENTRY &e = entries[k];
         e.peRed = 0;
         e.peGreen = 0;
         e.peBlue = static_cast<BYTE>((19050 - 150 * k) / 128 + 20);
