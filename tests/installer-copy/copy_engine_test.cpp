@@ -11,6 +11,7 @@
 #include "copy_engine.h"
 #include "copy_test_support.h"
 #include "paths.h"
+#include "platform.h"
 #include "removal_log.h"
 #include "setup_state.h"
 #include "text.h"
@@ -333,4 +334,27 @@ TEST_F(EngineTest, WholeProductInstallsEveryFile)
     const std::string log = BufferedLog();
     EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 211);
     EXPECT_EQ(log.rfind("G" + target + "\r\nG" + target + "\\d00\r\nB" + target + "\\d00\\f0000.bin\r\n", 0), 0u);
+}
+
+// On Windows 95/98/ME the version functions get the short (8.3) name; the
+// installed file then takes the source's long name.
+TEST_F(EngineTest, Windows9xInstallsUnderTheLongName)
+{
+    const std::string longName = "Ein langer Dateiname.txt";
+    WriteBytes(src1 + "\\" + longName, "lang");
+    CreateDirectoryA(target.c_str(), NULL);
+    OverridePlatformForTest(VER_PLATFORM_WIN32_WINDOWS);
+    int result = InstallSingleFile((src1 + "\\" + longName).c_str(), target.c_str(), [](int, int, char*) { return 1; });
+    OverridePlatformForTest(0);
+    EXPECT_EQ(result, 0);
+    EXPECT_EQ(WinTempDir::read(target + "\\" + longName), "lang");
+    WIN32_FIND_DATAA found;
+    HANDLE search = FindFirstFileA((target + "\\*.*").c_str(), &found);
+    int files = 0;
+    do
+        files += !(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY);
+    while (FindNextFileA(search, &found));
+    FindClose(search);
+    EXPECT_EQ(files, 1);
+    EXPECT_EQ(BufferedLog(), "B" + target + "\\" + longName + "\r\n");
 }
