@@ -255,11 +255,12 @@ TEST(CopyDecisions, VersionInstallationResults)
         if (c.state == InUse)
             held.reset(new HeldFile(target));
 
+        char name[] = "modul.dll";
         char current[MAX_PATH] = "", dest[MAX_PATH] = "", tempName[MAX_PATH] = "";
         UINT currentLength = MAX_PATH, destLength = MAX_PATH, tempLength = MAX_PATH;
-        VerFindFileA(0, "modul.dll", NULL, targetFolder, current, &currentLength, dest, &destLength);
+        VerFindFileA(0, name, NULL, targetFolder, current, &currentLength, dest, &destLength);
         EXPECT_TRUE(EqualNoCase(current, targetFolder)) << current;
-        DWORD bits = VerInstallFileA(VIFF_DONTDELETEOLD, "modul.dll", "modul.dll", sourceFolder, dest, current,
+        DWORD bits = VerInstallFileA(VIFF_DONTDELETEOLD, name, name, sourceFolder, dest, current,
                                      tempName, &tempLength);
         held.reset();
         EXPECT_EQ(bits & c.mask, c.bits) << std::hex << bits;
