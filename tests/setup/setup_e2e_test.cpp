@@ -18,6 +18,17 @@ const std::string kScreenshotsUnix = QV_SCREENSHOT_DIR_UNIX;
 
 const int kYes = 6, kNo = 7;
 const int kNext = 1, kCancel = 2, kBack = 9;
+const int kDiskPath = 11, kDiskLabel = 12;
+const int kCopyErrorText = 4001, kCopyErrorEnd = 4, kCopyErrorRetry = 5;
+
+// Copy lists: two files for every disk pass, one folder per module.
+const char kCopyLists[] =
+    "[disks]\n1=.,\"Diskette 1\"\n"
+    "[app.copy.appstuff]\n#files,$(APPPATH)\n"
+    "[files]\n1:liesmich.txt,\"Liesmich\",10\n1:daten.txt,\"Daten\",10\n"
+    "[modA]\n#modA.files,$(APPPATH)\\A\n[modA.files]\n1:a.txt,\"Modul A\",10\n"
+    "[modB]\n#modB.files,$(APPPATH)\\B\n[modB.files]\n1:b.txt,\"Modul B\",10\n"
+    "[modC]\n#modC.files,$(APPPATH)\\C\n[modC.files]\n1:c.txt,\"Modul C\",10\n";
 
 const char kQuitQuestion[] = "Möchten Sie Setup wirklich beenden";
 const char kDone[] = "Installation der Anwendung beendet.";
@@ -113,8 +124,10 @@ protected:
 };
 
 TEST_F(SetupTest, FullInstallationThroughEveryPage) {
-    writeScript(fullScript() + "[Exec]\n" + recorderLine("exec", true));
+    writeScript(fullScript() + "[Exec]\n" + recorderLine("exec", true) + kCopyLists);
     ASSERT_TRUE(WriteTextFile(folder.file("nutzungsbedingungen.txt"), "Bedingungen der Testanwendung"));
+    for (const char* name : {"liesmich.txt", "daten.txt", "a.txt", "b.txt", "c.txt"})
+        ASSERT_TRUE(WriteTextFile(folder.file(name), std::string("Inhalt von ") + name));
     SetupRun run(folder.file("setup.exe"));
 
     HWND main = run.waitForMainWindow();
@@ -159,6 +172,7 @@ TEST_F(SetupTest, FullInstallationThroughEveryPage) {
     EXPECT_TRUE(SetupRun::isChecked(page, 2002));
     Screenshot(page, "page_modules");
     SetupRun::setChecked(page, 2001, true);
+    SetupRun::setChecked(page, 2000, false);
     SetupRun::click(page, kNext);
 
     // The "Exec" program holds setup in its final steps with the progress
@@ -175,7 +189,41 @@ TEST_F(SetupTest, FullInstallationThroughEveryPage) {
     EXPECT_NE(lines.find("exec " + target() + "\n"), std::string::npos) << lines;
     SetupRun::click(done, IDOK);
     EXPECT_EQ(run.waitExit(), 1);
-    EXPECT_TRUE(FolderExists(target()));
+
+    // The copy lists of every disk and of the modules chosen (B and C, not A).
+    EXPECT_EQ(ReadTextFile(target() + "\\liesmich.txt"), "Inhalt von liesmich.txt");
+    EXPECT_EQ(ReadTextFile(target() + "\\daten.txt"), "Inhalt von daten.txt");
+    EXPECT_EQ(ReadTextFile(target() + "\\B\\b.txt"), "Inhalt von b.txt");
+    EXPECT_EQ(ReadTextFile(target() + "\\C\\c.txt"), "Inhalt von c.txt");
+    EXPECT_FALSE(FolderExists(target() + "\\A"));
+    std::string log = ReadTextFile(target() + "\\morlin.log");
+    EXPECT_EQ(log.substr(0, 16), "JTestanwendung\r\n") << log;
+    EXPECT_NE(log.find("B" + target() + "\\liesmich.txt\r\n"), std::string::npos) << log;
+}
+
+// A source that is missing: the insert-disk dialog, then the copy-error
+// dialog; its End aborts the installation, which ends with exit code 0.
+TEST_F(SetupTest, CopyErrorEndAbortsWithExitCodeZero) {
+    writeScript(baseScript() + "[disks]\n1=.,\"Diskette 1\"\n[app.copy.appstuff]\n#files,$(APPPATH)\n"
+                "[files]\n1:fehlt.txt,\"Fehlende Datei\",10\n");
+    SetupRun run(folder.file("setup.exe"));
+    HWND page = goToPage(run, 1);
+    ASSERT_TRUE(page);
+    SetupRun::setChecked(page, page::TermsAccept, true);
+    SetupRun::click(page, kNext);
+
+    HWND disk = run.waitForDialog(kDiskPath, {page::TargetEdit});
+    ASSERT_TRUE(disk);
+    EXPECT_EQ(SetupRun::itemText(disk, kDiskLabel), "Diskette 1");
+    Screenshot(disk, "insert_disk");
+    SetupRun::click(disk, IDCANCEL);
+
+    HWND error = run.waitForDialog(kCopyErrorRetry, {page::ProgressBar});
+    ASSERT_TRUE(error);
+    EXPECT_NE(SetupRun::itemText(error, kCopyErrorText).find("Datei nicht gefunden"), std::string::npos);
+    Screenshot(error, "copy_error");
+    SetupRun::click(error, kCopyErrorEnd);
+    EXPECT_EQ(run.waitExit(), 0);
 }
 
 // Back: terms and setup type go back to the target page, modules to the
