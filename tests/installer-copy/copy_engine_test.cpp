@@ -358,3 +358,42 @@ TEST_F(EngineTest, Windows9xInstallsUnderTheLongName)
     EXPECT_EQ(files, 1);
     EXPECT_EQ(BufferedLog(), "B" + target + "\\" + longName + "\r\n");
 }
+
+// The quit message seen at the start of a file line ends the entry with 18
+// before anything is copied, seen after it with 1 once the file is in; every
+// way out switches the critical-error boxes back on.
+namespace {
+std::vector<int> CallbackTypes;
+int QuitAtStart(int type, int number, char* text)
+{
+    CallbackTypes.push_back(type);
+    return !(type == CopyCbProgress && number == 0 && text);
+}
+int QuitAfterFile(int type, int number, char*)
+{
+    CallbackTypes.push_back(type);
+    return !(type == CopyCbProgress && number == 100);
+}
+} // namespace
+
+TEST_F(EngineTest, QuitMessageEndsTheEntry)
+{
+    WriteBytes(src1 + "\\a.txt", "a");
+    UseScript(temp.path(), disks() + "[files]\n1:a.txt\n");
+    struct Case { const char* name; CopyCallbackProc callback; int result; bool installed; };
+    const Case cases[] = {
+        {"at the start", QuitAtStart, CopyQuitAtStart, false},
+        {"after the file", QuitAfterFile, CopyFailed, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        DeleteFileA((target + "\\a.txt").c_str());
+        CallbackTypes.clear();
+        char entry[] = "#files";
+        EXPECT_EQ(InstallCopyEntry(entry, target.c_str(), c.callback, 0, '1'), c.result);
+        EXPECT_EQ(WinTempDir::exists(target + "\\a.txt"), c.installed);
+        ASSERT_GE(CallbackTypes.size(), 2u);
+        EXPECT_EQ(CallbackTypes.front(), CopyCbErrorBoxesOff);
+        EXPECT_EQ(CallbackTypes.back(), CopyCbErrorBoxesOn);
+    }
+}
