@@ -879,21 +879,32 @@ int InstallSingleFile(const char* sourcePath, const char* targetFolder, CopyCall
         }
     }
 
+    // The result, and the Windows error that the copy-error dialog shows for
+    // it (what VerInstallFileA leaves as the last error says little).
     int result = CopyNoError;
-    if (vif & VifConflictBits)
+    DWORD resultError = installError;
+    if (vif & VifConflictBits) {
         result = CopyNoError;
-    else if ((vif & (VIF_CANNOTDELETE | VIF_SHARINGVIOLATION)) && (CurrentFileFlags & FileAnyVersion))
+    } else if ((vif & (VIF_CANNOTDELETE | VIF_SHARINGVIOLATION)) && (CurrentFileFlags & FileAnyVersion)) {
         result = CopyNoError;
-    else if (vif & VifBusyBits)
+    } else if (vif & VifBusyBits) {
         result = CopyInUse;
-    else if (vif & VIF_CANNOTREADSRC)
+        resultError = (vif & VIF_WRITEPROT) ? ERROR_WRITE_PROTECT
+                      : (vif & VIF_ACCESSVIOLATION) ? ERROR_ACCESS_DENIED : ERROR_SHARING_VIOLATION;
+    } else if (vif & VIF_CANNOTREADSRC) {
         result = CopyFileNotFound;
-    else if (vif & VIF_OUTOFSPACE)
+        resultError = ERROR_FILE_NOT_FOUND;
+    } else if (vif & VIF_OUTOFSPACE) {
         result = CopyWriteFault;
-    else if (vif & VIF_OUTOFMEMORY)
+        resultError = ERROR_DISK_FULL;
+    } else if (vif & VIF_OUTOFMEMORY) {
         result = CopyOutOfMemory;
-    else if (vif & (VIF_CANNOTCREATE | VIF_CANNOTRENAME))
+        resultError = ERROR_NOT_ENOUGH_MEMORY;
+    } else if (vif & (VIF_CANNOTCREATE | VIF_CANNOTRENAME)) {
         result = CopyWriteFault;
+        if (!resultError || resultError == ERROR_ALREADY_EXISTS)
+            resultError = ERROR_WRITE_FAULT;
+    }
 
     if (vif & VIF_TEMPFILE) {
         if (JoinPath(tempPath, sizeof tempPath, destFolder, tempName) && tempName[0])
@@ -901,7 +912,7 @@ int InstallSingleFile(const char* sourcePath, const char* targetFolder, CopyCall
         vif &= ~VIF_TEMPFILE;
     }
     if (result) {
-        SetLastError(installError);
+        SetLastError(resultError);
         return result;
     }
     if (!(CurrentFileFlags & FileSysDll))
