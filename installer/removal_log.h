@@ -1,7 +1,42 @@
-// The removal log that setup writes for sweepout: one entry a line, a type
-// character ('A' + LogEntryKind, log_kinds.h), the entry text, CR LF.
+// The removal log: one line per folder, file, shortcut, registry key or value,
+// INI entry and service that sweepout is to remove, the application's name
+// first.  Entries wait in a buffer until the target folder exists and the log
+// file can be opened; from then on each entry goes to the file at once.
 #pragma once
 
-// Writes one entry; the text is cut to 260 characters.  While no log file is
-// open the entries are collected in LogBuffer (setup_state.h).
+#include <windows.h>
+
+#include "log_kinds.h"  // LogEntryKind, LogFlagShared, LogFlagSelfRegister
+
+// Starts a new log: a fresh, empty buffer in place of any earlier one.
+void AllocLogBuffer();
+
+// Creates the log file (an existing one is truncated) and moves the buffered
+// entries into it.  Returns 1 when the file is open.  A file that cannot be
+// created is reported once; the entries then stay in the buffer.
+int OpenLogFile(const char* path);
+
+// Writes one entry.  For kinds 0 and 1 the flags of the copy entry being
+// installed (CurrentFileFlags) add LogFlagShared, after raising the file's
+// SharedDlls count, and LogFlagSelfRegister.
 void WriteLogEntry(int kind, const char* text);
+
+// Closes the log file, or drops a buffer whose file was never created.
+void CloseLog();
+
+// Writes the entries of the script's removal sections (app.unsetup.files,
+// .directories, .regkey, .selfregister, .services), uncounted and unflagged.
+void LogUninstallEntries();
+
+// The registered message "LOGACTION": wParam the kind, lParam the address of
+// the text in this process.  Returns 1 when the entry was written, 0 when it
+// was refused (unknown kind, unreadable or overlong text, CR or LF inside).
+LRESULT HandleLogAction(WPARAM kind, LPARAM text);
+
+// The SharedDlls key under HKEY_LOCAL_MACHINE that holds the reference counts.
+extern const char SharedDllsKey[];
+
+// Tests: where the writer reports a log file it cannot create or write (once
+// per log); the default shows a warning message box.
+typedef void (*LogFailureReporter)(const char* message);
+LogFailureReporter SetLogFailureReporter(LogFailureReporter reporter);

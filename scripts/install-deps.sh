@@ -11,6 +11,7 @@ packages=(
   xvfb xauth x11-utils imagemagick
   googletest g++
   gettext locales zip unzip
+  mscompress
 )
 
 missing=()

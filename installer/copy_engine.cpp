@@ -1,0 +1,923 @@
+#include "copy_engine.h"
+
+#include <lzexpand.h>
+#include <string.h>
+#include <winver.h>
+
+#include "macros.h"
+#include "file_replace.h"
+#include "inf_script.h"
+#include "line_field.h"
+#include "paths.h"
+#include "pending_parts.h"
+#include "platform.h"
+#include "removal_log.h"
+#include "setup_box.h"
+#include "setup_resources.h"
+#include "setup_state.h"
+#include "text.h"
+#include "ui.h"
+
+const char DiskIds[] = "123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ";
+
+enum
+{
+    DialogInsertDisk = 16,
+    DialogCopyError = 19,
+    StatusLine1 = 4001,
+    StatusLine2 = 4002,
+    StatusLine3 = 4003,
+};
+
+// Result bits of VerInstallFileA that mean the target is in use or protected,
+// that block the installation as a version conflict, and that make the result
+// 32.
+const DWORD VifInUseBits = VIF_WRITEPROT | VIF_FILEINUSE | VIF_ACCESSVIOLATION | VIF_SHARINGVIOLATION |
+                           VIF_CANNOTDELETE | VIF_CANNOTRENAME;   // 0x36c0
+const DWORD VifConflictBits = VIF_MISMATCH | VIF_SRCOLD | VIF_DIFFLANG | VIF_DIFFCODEPG | VIF_DIFFTYPE |
+                              VIF_CANNOTREADDST;                  // 0x2003e
+const DWORD VifBusyBits = VIF_WRITEPROT | VIF_FILEINUSE | VIF_ACCESSVIOLATION | VIF_SHARINGVIOLATION |
+                          VIF_CANNOTDELETE;                       // 0x16c0
+
+// Engine state: the current disk id (none at start), the total progress weight
+// of all copy lists, and the bar position and weight of the line being
+// installed.
+static char CurrentDiskId = 0;
+static int TotalCopyWeight = 0;
+static int EntryBase = 0;
+static int EntryWeight = 10;
+// The Windows error of the failure being reported, taken right after the call
+// that failed, so the copy-error dialog shows the cause and not the error of a
+// later clean-up call.
+static DWORD FailureError = 0;
+
+static CopyDialogHook DialogHook = NULL;
+
+CopyDialogHook SetCopyDialogHook(CopyDialogHook hook)
+{
+    CopyDialogHook previous = DialogHook;
+    DialogHook = hook;
+    return previous;
+}
+
+void ResetCopyEngine()
+{
+    CurrentDiskId = 0;
+    TotalCopyWeight = 0;
+    EntryBase = 0;
+    EntryWeight = 10;
+}
+
+static void NoteFailure(DWORD error)
+{
+    FailureError = error;
+}
+
+// ---- Small helpers --------------------------------------------------------------
+
+// "folder\name" into out; 0 when it does not fit (nothing is cut silently).
+static int JoinPath(char* out, size_t size, const char* folder, const char* name)
+{
+    if (!CopyText(out, size, folder))
+        return 0;
+    size_t length = strlen(out);
+    if (length && out[length - 1] != '\\' && out[length - 1] != '/' && !AppendChar(out, size, '\\'))
+        return 0;
+    return AppendText(out, size, name);
+}
+
+static int HasWildcard(const char* text)
+{
+    return strpbrk(text, "*?") != NULL;
+}
+
+static int ContainsNoCase(const char* text, const char* part)
+{
+    for (; *text; ++text)
+        if (StartsWithNoCase(text, part))
+            return 1;
+    return 0;
+}
+
+DWORD ParseFileFlags(const char* text)
+{
+    static const struct { const char* name; DWORD flag; } names[] = {
+        {"$(SHARED)", FileShared},
+        {"$(DLLSELFREGISTER)", FileDllSelfRegister},
+        {"$(OVERWRITENEVER)", FileOverwriteNever},
+        {"$(OVERWRITEALWAYS)", FileOverwriteAlways},
+        {"$(OVERWRITEASK)", FileOverwriteAsk},
+        {"$(SYSDLL)", FileSysDll},
+        {"$(ANYVERSION)", FileAnyVersion},
+        {"$(VER)", FileVer},
+    };
+    DWORD flags = 0;
+    for (const auto& n : names)
+        if (strstr(text, n.name))
+            flags |= n.flag;
+    return flags;
+}
+
+// The last-write time of a file that exists, also one held open without
+// sharing by another process (its folder entry is read, not the file).
+static int GetWriteTime(const char* path, FILETIME* time)
+{
+    WIN32_FILE_ATTRIBUTE_DATA data;
+    if (!GetFileAttributesExA(path, GetFileExInfoStandard, &data) ||
+        (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
+        return 0;
+    *time = data.ftLastWriteTime;
+    return 1;
+}
+
+static void ToSystemTime(const FILETIME* time, SYSTEMTIME* out)
+{
+    ZeroMemory(out, sizeof *out);
+    FileTimeToSystemTime(time, out);  // the times are shown as stored (UTC)
+}
+
+// ---- File versions ----------------------------------------------------------------
+
+int GetFixedFileInfo(const char* path, VS_FIXEDFILEINFO* out)
+{
+    DWORD handle = 0;
+    DWORD size = GetFileVersionInfoSizeA(path, &handle);
+    if (!size)
+        return 0;
+    void* block = LocalAlloc(LMEM_FIXED, size);
+    if (!block)
+        return 0;
+    int found = 0;
+    VS_FIXEDFILEINFO* info = NULL;
+    UINT length = 0;
+    if (GetFileVersionInfoA(path, 0, size, block) &&
+        VerQueryValueA(block, "\\", (void**)&info, &length) && info && length >= sizeof(VS_FIXEDFILEINFO)) {
+        *out = *info;
+        found = 1;
+    }
+    LocalFree(block);
+    return found;
+}
+
+int CompareFileVersions(const char* first, const char* second)
+{
+    VS_FIXEDFILEINFO a, b;
+    if (!GetFixedFileInfo(first, &a) || !GetFixedFileInfo(second, &b))
+        return 0;
+    if (a.dwFileVersionMS != b.dwFileVersionMS)
+        return a.dwFileVersionMS > b.dwFileVersionMS ? 1 : -1;
+    if (a.dwFileVersionLS != b.dwFileVersionLS)
+        return a.dwFileVersionLS > b.dwFileVersionLS ? 1 : -1;
+    return 0;
+}
+
+// ---- Texts and dialogs ----------------------------------------------------------------
+
+void FormatCopyErrorText(int code, const char* file, DWORD lastError, char* out, size_t size)
+{
+    char text[3000];
+    char format[256];
+    LoadText((UINT)(IDS_COPY_ERROR_BASE + code), format);
+    if (format[0])
+        CopyText(text, sizeof text, format);
+    else if (code <= 32)
+        FormatText(text, sizeof text, LoadText(IDS_COPY_ERROR_BASE, format), code);
+    else
+        CopyText(text, sizeof text, LoadText(IDS_COPY_ERROR_BASE + 32, format));
+    AppendText(text, sizeof text, "\r\n");
+
+    // A folder that cannot be created (code 1) shows its Windows error too.
+    int withWindowsError = code == 1 || code == 2 || code == 3 || code == 5 || code == 29 || code == 30 || code == 32;
+    if (withWindowsError && lastError) {
+        char windowsText[2000];
+        SetLastError(lastError);
+        FormatLastError(windowsText, sizeof windowsText);
+        char part[2100];
+        FormatText(part, sizeof part, "\r\nDer letzte Fehlercode von Windows lautet:\r\n\"%s\"\r\n\r\n", windowsText);
+        AppendText(text, sizeof text, part);
+    }
+    char part[MAX_PATH + 100];
+    FormatText(part, sizeof part, "Dateiname der zuletzt verarbeiteten Datei:\r\n\"%s\"", file ? file : "");
+    AppendText(text, sizeof text, part);
+
+    // Wrap: CR LF after every 51st character of a line; a CR starts the count
+    // anew, so the LF after it is the first character of the next line.
+    size_t used = 0;
+    int column = 0;
+    for (const char* p = text; *p && used + 1 < size; ++p) {
+        out[used++] = *p;
+        if (*p == '\r') {
+            column = 0;
+            continue;
+        }
+        if (++column == 51 && used + 3 < size) {
+            out[used++] = '\r';
+            out[used++] = '\n';
+            column = 0;
+        }
+    }
+    if (size)
+        out[used < size ? used : size - 1] = 0;
+}
+
+static INT_PTR RunDialog(int templateId, DLGPROC procedure, LPARAM param)
+{
+    if (DialogHook)
+        return DialogHook(templateId, param);
+    return DialogBoxParamA((HINSTANCE)LanguageDriver, MAKEINTRESOURCEA(templateId), GetActiveWindow(), procedure,
+                           param);
+}
+
+static int ShowCopyErrorFor(int code, const char* file, DWORD lastError)
+{
+    char text[4000];
+    FormatCopyErrorText(code, file, lastError, text, sizeof text);
+    INT_PTR answer = RunDialog(DialogCopyError, CopyErrorDlgProc, (LPARAM)text);
+    return (answer == 1 || answer == 2) ? (int)answer : 0;
+}
+
+int ShowCopyError(int code, const char* file)
+{
+    return ShowCopyErrorFor(code, file, GetLastError());
+}
+
+int AskForDisk(char diskId, char* path)
+{
+    InsertDiskRequest request;
+    request.diskId = diskId;
+    request.path = path;
+    INT_PTR answer = RunDialog(DialogInsertDisk, InsertDiskDlgProc, (LPARAM)&request);
+    return answer == 2 ? 2 : 1;
+}
+
+void SwitchDisk(char diskId)
+{
+    if (diskId == CurrentDiskId)
+        return;
+    CurrentDiskId = diskId;
+    char key[2] = {diskId, 0};
+    char screen[MAX_PATH + 1];
+    char section[256];
+    InfLine line = InfFindSection(NULL, LoadText(IDS_DISKS_SECTION, section));
+    for (; line; line = InfNextLine(line)) {
+        char id[MAX_PATH + 1];
+        if (GetLineField(line, 0, id, sizeof id) && EqualNoCase(id, key)) {
+            if (GetLineField(line, 3, screen, sizeof screen) && screen[0])
+                ShowScreen(screen);
+            return;
+        }
+    }
+}
+
+// ---- Progress ----------------------------------------------------------------------
+
+int CountCopyWeight(const char* section)
+{
+    if (!section) {
+        TotalCopyWeight = 0;
+        return 0;
+    }
+    char status[256];
+    SetProgressStatus(StatusLine1, "%s", LoadText(IDS_COPYING_FILES, status));
+    for (InfLine line = InfFindSection(NULL, section); line; line = InfNextLine(line)) {
+        char entry[MAX_PATH + 1];
+        GetLineField(line, 1, entry, sizeof entry);
+        if (entry[0] == '?' || entry[0] == '#') {
+            for (InfLine file = InfFindSection(NULL, entry + 1); file; file = InfNextLine(file))
+                TotalCopyWeight += InfGetIntField(file, 3, 10);
+        } else {
+            TotalCopyWeight += 1;
+        }
+    }
+    return TotalCopyWeight;
+}
+
+int CopyCallback(int type, int number, char* text)
+{
+    switch (type) {
+    case CopyCbError:
+        ProgressSetPos(EntryBase);
+        return ShowCopyErrorFor(number, text, FailureError);
+    case CopyCbProgress:
+        if (text && number == 0) {
+            EntryBase = ProgressGetPos();
+            char status[MAX_PATH + 1];
+            if (GetLineField(text, 2, status, sizeof status)) {
+                char format[256];
+                SetProgressStatus(StatusLine2, LoadText(IDS_COPYING_FILE, format), status);
+            }
+            EntryWeight = InfGetIntField(text, 3, 10);
+        } else if (number == 100) {
+            ProgressSetPos(EntryBase + EntryWeight);
+        } else {
+            ProgressSetPos(EntryBase + MulDiv(number, EntryWeight, 100));
+        }
+        return PumpMessages() ? 1 : 0;
+    case CopyCbInsertDisk:
+        return AskForDisk((char)number, text);
+    case CopyCbErrorBoxesOff:
+        SetErrorMode(SEM_FAILCRITICALERRORS);
+        return 1;
+    case CopyCbErrorBoxesOn:
+        SetErrorMode(0);
+        return 1;
+    default:
+        return 1;
+    }
+}
+
+// ---- Copy lists and entries ---------------------------------------------------------
+
+int InstallCopyList(const char* section, char diskId)
+{
+    ProgressSetRange(TotalCopyWeight);
+    for (InfLine line = InfFindSection(NULL, section); line && !AbortFlag; line = InfNextLine(line)) {
+        char entry[MAX_PATH + 1], target[MAX_PATH + 1];
+        GetLineField(line, 1, entry, sizeof entry);
+        GetLineField(line, 2, target, sizeof target);
+        int asked = entry[0] == '?';
+        int result = InstallCopyEntry(entry, target, CopyCallback, 0, diskId);
+        if (asked && entry[0] != '?') {
+            // The answer stands for the later disk passes: mark the part in
+            // the script itself ("?name" becomes "#name", or "!name" when
+            // declined).
+            char* mark = strchr(line, '?');
+            if (mark)
+                *mark = entry[0];
+        }
+        if (result)
+            return 0;
+    }
+    return 1;
+}
+
+// The disk id a file line belongs to: the first character, upper-cased, when
+// the second is ':'; otherwise '1'.
+static char LineDiskId(const char* spec)
+{
+    if (spec[0] && spec[1] == ':')
+        return (char)(ULONG_PTR)CharUpperA((LPSTR)(ULONG_PTR)(BYTE)spec[0]);
+    return '1';
+}
+
+// The source specification of a line with its disk id upper-cased, macros
+// expanded.  0 when the path does not fit.
+static int ExpandSource(const char* spec, char diskId, char* out, size_t size)
+{
+    char text[MAX_PATH + 1];
+    CopyText(text, sizeof text, spec);
+    if (text[0] && text[1] == ':')
+        text[0] = diskId;
+    return ExpandMacros(text, out, size);
+}
+
+// Installs one file line (retry and ignore included); returns the entry's
+// result when the line ends it, or -1 to go on with the next line.
+static int InstallFileLine(char* line, const char* folder, CopyCallbackProc callback, char diskId)
+{
+    if (!callback(CopyCbProgress, 0, line))
+        return CopyQuitAtStart;
+    char field[MAX_PATH + 1];
+    CurrentFileFlags = GetLineField(line, 4, field, sizeof field) ? ParseFileFlags(field) : 0;
+
+    char spec[MAX_PATH + 1];
+    GetLineField(line, 1, spec, sizeof spec);
+    char source[MAX_PATH + 1];
+    int fits = ExpandSource(spec, diskId, source, sizeof source);
+    for (;;) {
+        SwitchDisk(diskId);
+        int result;
+        if (fits) {
+            result = InstallFileSpec(source, folder, callback);
+            if (result)
+                NoteFailure(GetLastError());
+        } else {
+            result = CopyPathNotFound;  // a source path longer than a path can be
+            NoteFailure(ERROR_FILENAME_EXCED_RANGE);
+        }
+        if (!result || AbortFlag)
+            break;
+
+        char name[MAX_PATH + 1];
+        CopyText(name, sizeof name, GetFileNamePart(source));
+        if (result == CopyFileNotFound || result == CopyPathNotFound) {
+            char disk[MAX_PATH + 1];
+            CopyText(disk, sizeof disk, source);
+            StripFileName(disk);
+            int answer = callback(CopyCbInsertDisk, diskId, disk);
+            if (answer == 0)
+                return result;
+            if (answer == 2) {
+                fits = JoinPath(source, sizeof source, disk, name);
+                continue;
+            }
+        }
+        fits = ExpandSource(spec, diskId, source, sizeof source);
+        char file[MAX_PATH + 1];
+        if (result == CopyWriteFault)
+            JoinPath(file, sizeof file, folder, name);
+        else
+            CopyText(file, sizeof file, source);
+        int answer = callback(CopyCbError, result, file);
+        if (answer == 0)
+            return result;
+        if (answer != 2)
+            break;  // ignore: the next line
+    }
+    if (!callback(CopyCbProgress, 100, NULL))
+        return CopyFailed;
+    return -1;
+}
+
+int InstallCopyEntry(char* entry, const char* targetFolder, CopyCallbackProc callback, int mode, char diskId)
+{
+    (void)mode;
+    if (!entry || !entry[0] || !targetFolder || !targetFolder[0])
+        return CopyNoError;
+    char folder[MAX_PATH + 1];
+    if (!ExpandMacros(targetFolder, folder, sizeof folder)) {
+        NoteFailure(ERROR_FILENAME_EXCED_RANGE);
+        callback(CopyCbError, CopyFailed, (char*)targetFolder);
+        return CopyFailed;
+    }
+
+    // An optional part is asked for once per installation: the answer turns
+    // "?" into "#" (install) or "!" (declined), which the later disk passes
+    // see without asking again.
+    if (entry[0] == '!')
+        return CopyNoError;
+    if (entry[0] == '?') {
+        char format[256], question[MAX_PATH + 300];
+        FormatText(question, sizeof question, LoadText(IDS_INSTALL_PART_QUESTION, format), entry + 1);
+        int yes = SetupBox(NULL, question, "Setup...", MB_YESNO | MB_TASKMODAL | MB_ICONQUESTION) == IDYES;
+        entry[0] = yes ? '#' : '!';
+        if (!yes)
+            return CopyNoError;
+    }
+    InfLine sectionLine = NULL;
+    if (entry[0] == '#') {
+        sectionLine = InfFindSection(NULL, entry + 1);
+        if (!sectionLine)
+            return CopyNoError;
+    }
+
+    if (!IsDirectory(folder) && CreateDirectoryLogged(folder) != 0) {
+        NoteFailure(GetLastError());
+        callback(CopyCbError, CopyFailed, folder);
+        return CopyFailed;
+    }
+
+    callback(CopyCbErrorBoxesOff, 0, NULL);
+    int result = CopyNoError;
+    for (char* line = sectionLine ? sectionLine : entry; line; line = sectionLine ? InfNextLine(line) : NULL) {
+        char spec[MAX_PATH + 1];
+        GetLineField(line, 1, spec, sizeof spec);
+        if (LineDiskId(spec) != diskId)
+            continue;
+        int lineResult = InstallFileLine(line, folder, callback, diskId);
+        if (lineResult >= 0) {
+            result = lineResult;
+            break;
+        }
+    }
+    callback(CopyCbErrorBoxesOn, result, NULL);
+    return result;
+}
+
+int InstallFileSpec(const char* spec, const char* targetFolder, CopyCallbackProc callback)
+{
+    char format[256];
+    SetProgressStatus(StatusLine3, LoadText(IDS_FROM_STATUS, format), spec);
+    if (!HasWildcard(GetFileNamePart(spec)))
+        return InstallSingleFile(spec, targetFolder, callback);
+
+    WIN32_FIND_DATAA found;
+    HANDLE search = FindFirstFileA(spec, &found);
+    if (search == INVALID_HANDLE_VALUE)
+        return CopyFileNotFound;
+    char folder[MAX_PATH + 1];
+    CopyText(folder, sizeof folder, spec);
+    StripFileName(folder);
+    int result = CopyNoError;
+    do {
+        if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
+            continue;
+        char source[MAX_PATH + 1];
+        if (!JoinPath(source, sizeof source, folder, found.cFileName)) {
+            SetLastError(ERROR_FILENAME_EXCED_RANGE);
+            result = CopyPathNotFound;
+        } else {
+            result = InstallSingleFile(source, targetFolder, callback);
+        }
+    } while (!result && FindNextFileA(search, &found));
+    DWORD error = GetLastError();
+    FindClose(search);
+    SetLastError(error);
+    return result;
+}
+
+// ---- Date decision ------------------------------------------------------------------
+
+int AskOverwriteByDate(const char* target, const FILETIME* sourceTime)
+{
+    if (CurrentFileFlags & (FileOverwriteAlways | FileVer))
+        return IDYES;
+    // A target held open by another process is there all the same: the
+    // flags and the question apply to it.
+    FILETIME targetTime;
+    if (!GetWriteTime(target, &targetTime))
+        return IDYES;
+    if (CurrentFileFlags & FileOverwriteNever)
+        return IDNO;
+    int sourceOlder = CompareFileTime(sourceTime, &targetTime) < 0;
+    if (!sourceOlder && !(CurrentFileFlags & FileOverwriteAsk))
+        return IDYES;
+
+    SYSTEMTIME s, t;
+    ToSystemTime(sourceTime, &s);
+    ToSystemTime(&targetTime, &t);
+    char format[256], question[MAX_PATH + 400];
+    FormatText(question, sizeof question, LoadText(sourceOlder ? IDS_OVERWRITE_OLDER : IDS_OVERWRITE_NEWER, format), target,
+               s.wDay, s.wMonth, s.wYear, s.wHour, s.wMinute, t.wDay, t.wMonth, t.wYear, t.wHour, t.wMinute);
+    return SetupBox(MainWindow, question, "Setup...", MB_YESNOCANCEL | MB_ICONQUESTION);
+}
+
+// ---- Block copy ---------------------------------------------------------------------
+
+int CopyPlainFile(const char* source, const char* targetFolder, CopyCallbackProc callback)
+{
+    char target[MAX_PATH + 1];
+    if (!JoinPath(target, sizeof target, targetFolder, GetFileNamePart(source))) {
+        SetLastError(ERROR_FILENAME_EXCED_RANGE);
+        return CopyWriteFault;
+    }
+    HANDLE in = CreateFileA(source, GENERIC_READ, FILE_SHARE_READ, NULL, OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN,
+                            NULL);
+    if (in == INVALID_HANDLE_VALUE)
+        return CopyFileNotFound;
+    HANDLE out = CreateFileA(target, GENERIC_WRITE, 0, NULL, CREATE_ALWAYS,
+                             FILE_FLAG_SEQUENTIAL_SCAN | FILE_ATTRIBUTE_ARCHIVE, NULL);
+    if (out == INVALID_HANDLE_VALUE) {
+        DWORD error = GetLastError();
+        CloseHandle(in);
+        SetLastError(error);
+        return CopyWriteFault;
+    }
+    LARGE_INTEGER size;
+    if (!GetFileSizeEx(in, &size))
+        size.QuadPart = 0;
+    const LONGLONG units = size.QuadPart / 256 + 1;
+    LONGLONG left = size.QuadPart;
+    static char block[16384];
+    int result = CopyNoError;
+    DWORD error = 0;
+    while (left > 0 && !AbortFlag) {
+        DWORD want = left < (LONGLONG)sizeof block ? (DWORD)left : (DWORD)sizeof block;
+        DWORD got = 0, put = 0;
+        if (!ReadFile(in, block, want, &got, NULL) || got != want) {
+            error = GetLastError();
+            result = CopyReadFault;
+            break;
+        }
+        if (!WriteFile(out, block, want, &put, NULL) || put != want) {
+            error = GetLastError();
+            result = CopyWriteFault;
+            break;
+        }
+        left -= want;
+        int percent = (int)(((size.QuadPart - left) / 256) * 100 / units);
+        if (!callback(CopyCbProgress, percent, NULL))
+            AbortFlag = 1;
+    }
+    if (result) {
+        CloseHandle(out);
+        DeleteFileA(target);
+        CloseHandle(in);
+        SetLastError(error);
+        return result;
+    }
+    FILETIME written;
+    if (GetFileTime(in, NULL, NULL, &written))
+        SetFileTime(out, NULL, NULL, &written);
+    CloseHandle(out);
+    if (AbortFlag)
+        DeleteFileA(target);  // a cancelled copy leaves no half file
+    else
+        WriteLogEntry(LogFileInstalled, target);
+    CloseHandle(in);
+    return CopyNoError;
+}
+
+// ---- One file -------------------------------------------------------------------------
+
+// Expands (or copies) the source into a new temporary file "ins....tmp" in
+// destFolder; 1 with its name in tempName.  A failed expansion leaves no file.
+static int MakeTempCopy(const char* source, const char* destFolder, char* tempName, size_t size)
+{
+    char tempPath[MAX_PATH + 1];
+    if (!GetTempFileNameA(destFolder, "ins", 0, tempPath))
+        return 0;
+    OFSTRUCT of1, of2;
+    INT in = LZOpenFileA((LPSTR)source, &of1, OF_READ | OF_SHARE_DENY_WRITE);
+    INT out = LZOpenFileA(tempPath, &of2, OF_CREATE | OF_SHARE_EXCLUSIVE | OF_WRITE);
+    int done = 0;
+    if (in >= 0 && out >= 0)
+        done = LZCopy(in, out) >= 0;
+    if (out >= 0)
+        LZClose(out);
+    if (in >= 0) {
+        LZClose(in);
+        CopyFileTime(source, tempPath);
+    }
+    if (!done) {
+        DeleteFileA(tempPath);
+        return 0;
+    }
+    return CopyText(tempName, size, GetFileNamePart(tempPath));
+}
+
+// 1 when the file starts with the mark of an LZ-compressed file ("SZDD").
+static int IsLzCompressed(const char* path)
+{
+    static const unsigned char mark[8] = {'S', 'Z', 'D', 'D', 0x88, 0xf0, 0x27, 0x33};
+    unsigned char head[8];
+    DWORD got = 0;
+    HANDLE file = CreateFileA(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, NULL, OPEN_EXISTING, 0, NULL);
+    if (file == INVALID_HANDLE_VALUE)
+        return 0;
+    int compressed = ReadFile(file, head, sizeof head, &got, NULL) && got == sizeof head && !memcmp(head, mark, 8);
+    CloseHandle(file);
+    return compressed;
+}
+
+// Copies a source to a destination where no file of its name exists; the
+// result bits as VerInstallFileA gives them, or CopyNewFileExists when a file
+// of that name turned up after all.
+const DWORD CopyNewFileExists = 0xffffffff;
+static DWORD CopyNewFile(const char* source, const char* destFolder, const char* destName)
+{
+    char dest[MAX_PATH + 1];
+    if (!JoinPath(dest, sizeof dest, destFolder, destName))
+        return VIF_CANNOTCREATE;
+    if (CopyFileA(source, dest, TRUE))
+        return 0;
+    switch (GetLastError()) {
+    case ERROR_FILE_EXISTS:
+    case ERROR_ALREADY_EXISTS:
+        return CopyNewFileExists;
+    case ERROR_FILE_NOT_FOUND:
+    case ERROR_PATH_NOT_FOUND:
+        return GetFileAttributesA(source) == INVALID_FILE_ATTRIBUTES ? VIF_CANNOTREADSRC : VIF_CANNOTCREATE;
+    case ERROR_DISK_FULL:
+    case ERROR_HANDLE_DISK_FULL:
+        return VIF_OUTOFSPACE;
+    case ERROR_NOT_ENOUGH_MEMORY:
+    case ERROR_OUTOFMEMORY:
+        return VIF_OUTOFMEMORY;
+    case ERROR_SHARING_VIOLATION:
+    case ERROR_LOCK_VIOLATION:
+        return VIF_SHARINGVIOLATION;
+    default:
+        return VIF_CANNOTCREATE;
+    }
+}
+
+// Puts the temporary copy in place of the installed file in destFolder: our
+// own move, where Windows would be told to force the installation.  (Wine's
+// VerInstallFileA, forced with the temporary copy as source, deletes the
+// target and then fails to rename the copy.)  Returns the new result bits.
+static DWORD ForceTempCopy(const char* destFolder, const char* tempName, const char* destName)
+{
+    char temp[MAX_PATH + 1], dest[MAX_PATH + 1];
+    if (!JoinPath(temp, sizeof temp, destFolder, tempName) || !JoinPath(dest, sizeof dest, destFolder, destName))
+        return VIF_TEMPFILE | VIF_CANNOTCREATE;
+    DWORD attributes = GetFileAttributesA(dest);
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY))
+        return VIF_TEMPFILE | VIF_WRITEPROT;
+    if (MoveFileExA(temp, dest, MOVEFILE_REPLACE_EXISTING | MOVEFILE_COPY_ALLOWED))
+        return 0;
+    DWORD error = GetLastError();
+    if (error == ERROR_SHARING_VIOLATION || error == ERROR_LOCK_VIOLATION)
+        return VIF_TEMPFILE | VIF_SHARINGVIOLATION;
+    if (error == ERROR_ACCESS_DENIED)
+        return VIF_TEMPFILE | VIF_ACCESSVIOLATION;
+    return VIF_TEMPFILE | VIF_CANNOTRENAME;
+}
+
+// The version-conflict question: string 600 with both files' dates, one
+// sentence per conflict bit, string 601.  1 for Yes.
+static int AskVersionConflict(DWORD vif, const char* source, const FILETIME* sourceTime, const char* target,
+                              const FILETIME* targetTime)
+{
+    SYSTEMTIME s, t;
+    ToSystemTime(sourceTime, &s);
+    ToSystemTime(targetTime, &t);
+    char format[256], text[2 * MAX_PATH + 2000];
+    FormatText(text, sizeof text, LoadText(IDS_CONFLICT_TEXT, format), source, s.wDay, s.wMonth, s.wYear, s.wHour,
+               s.wMinute, target, t.wDay, t.wMonth, t.wYear, t.wHour, t.wMinute);
+    static const struct { DWORD bit; UINT text; } sentences[] = {
+        {VIF_MISMATCH, IDS_CONFLICT_MISMATCH},       {VIF_SRCOLD, IDS_CONFLICT_SRCOLD},
+        {VIF_DIFFLANG, IDS_CONFLICT_DIFFLANG},       {VIF_DIFFTYPE, IDS_CONFLICT_DIFFTYPE},
+        {VIF_DIFFCODEPG, IDS_CONFLICT_DIFFCODEPG}, {VIF_CANNOTREADDST, IDS_CONFLICT_CANNOTREADDST},
+    };
+    for (const auto& s : sentences)
+        if (vif & s.bit)
+            AppendText(text, sizeof text, LoadText(s.text, format));
+    AppendText(text, sizeof text, LoadText(IDS_CONFLICT_QUESTION, format));
+    char caption[256];
+    return SetupBox(NULL, text, LoadText(IDS_CONFLICT_CAPTION, caption), MB_YESNO | MB_ICONQUESTION) == IDYES;
+}
+
+int InstallSingleFile(const char* sourcePath, const char* targetFolder, CopyCallbackProc callback)
+{
+    if (ContainsNoCase(sourcePath, ".ZIP"))
+        return UnzipArchive(sourcePath, targetFolder, callback);
+
+    // A source named relative to the working folder is taken with its full
+    // path, so that the version functions get a source folder.
+    char source[MAX_PATH + 1];
+    if (!sourcePath[0] || !GetFullPathNameA(sourcePath, sizeof source, source, NULL))
+        CopyText(source, sizeof source, sourcePath);
+    char target[MAX_PATH + 1];
+    if (!JoinPath(target, sizeof target, targetFolder, GetFileNamePart(source))) {
+        SetLastError(ERROR_FILENAME_EXCED_RANGE);
+        return CopyWriteFault;
+    }
+    FILETIME targetTime = {0, 0};
+    GetWriteTime(target, &targetTime);  // shown in the version question
+
+    // The source, or its LZ-compressed form whose name ends in '_'.
+    if (!source[0])
+        return CopyFileNotFound;
+    WIN32_FILE_ATTRIBUTE_DATA sourceData;
+    int lzName = 0;
+    if (!GetFileAttributesExA(source, GetFileExInfoStandard, &sourceData) ||
+        (sourceData.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) {
+        DWORD error = GetLastError();
+        source[strlen(source) - 1] = '_';
+        if (!GetFileAttributesExA(source, GetFileExInfoStandard, &sourceData) ||
+            (sourceData.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) {
+            SetLastError(error);
+            return CopyFileNotFound;
+        }
+        lzName = 1;
+    }
+    FILETIME sourceTime = sourceData.ftLastWriteTime;
+    LONGLONG sourceSize = ((LONGLONG)sourceData.nFileSizeHigh << 32) | sourceData.nFileSizeLow;
+
+    callback(CopyCbProgress, 0, NULL);
+
+    for (;;) {
+        int answer = AskOverwriteByDate(target, &sourceTime);
+        if (answer == IDNO) {
+            if (!(CurrentFileFlags & FileSysDll))
+                WriteLogEntry(LogFileKept, target);
+            return CopyNoError;
+        }
+        if (answer != IDCANCEL)
+            break;
+        if (AskYesNo(MainWindow, IDS_QUIT_QUESTION)) {
+            AbortFlag = 1;
+            return CopyFailed;
+        }
+    }
+
+    if (sourceSize > BlockCopyThreshold && !lzName)
+        return CopyPlainFile(source, targetFolder, callback);
+
+    // The names for the version functions: the short form on Windows 95/98/ME.
+    char verSource[MAX_PATH + 1];
+    if (!IsWindows9x() || !GetShortPathNameA(source, verSource, sizeof verSource))
+        CopyText(verSource, sizeof verSource, source);
+    char sourceName[MAX_PATH + 1], sourceFolder[MAX_PATH + 1];
+    CopyText(sourceName, sizeof sourceName, GetFileNamePart(verSource));
+    CopyText(sourceFolder, sizeof sourceFolder, verSource);
+    StripFileName(sourceFolder);
+    // The installed name: the source's own name, or the target's for an LZ
+    // source found under its '_' name.
+    char destName[MAX_PATH + 1];
+    CopyText(destName, sizeof destName, lzName ? GetFileNamePart(target) : sourceName);
+
+    char currentFolder[MAX_PATH + 1] = "", destFolder[MAX_PATH + 1] = "";
+    UINT currentLength = sizeof currentFolder, destLength = sizeof destFolder;
+    char appFolder[MAX_PATH + 1];
+    CopyText(appFolder, sizeof appFolder, targetFolder);
+    VerFindFileA((CurrentFileFlags & FileSysDll) ? VFFF_ISSHAREDFILE : 0, destName, NULL, appFolder,
+                 currentFolder, &currentLength, destFolder, &destLength);
+    if (!destFolder[0])
+        CopyText(destFolder, sizeof destFolder, targetFolder);
+
+    char tempName[MAX_PATH + 1] = "";
+    UINT tempLength = sizeof tempName;
+    DWORD vif = CopyNewFileExists;
+    if (!currentFolder[0] && !lzName && !IsLzCompressed(source)) {
+        // No copy of the file exists yet, so there is no version to compare:
+        // a plain copy does what VerInstallFileA would do, several times
+        // faster (Wine's copies through LZ in small blocks).
+        vif = CopyNewFile(source, destFolder, destName);
+    }
+    if (vif == CopyNewFileExists) {
+        vif = VerInstallFileA(VIFF_DONTDELETEOLD | ((CurrentFileFlags & FileOverwriteAlways) ? VIFF_FORCEINSTALL : 0),
+                                sourceName, destName, sourceFolder, destFolder, currentFolder, tempName, &tempLength);
+    }
+    DWORD installError = GetLastError();
+
+    char installed[MAX_PATH + 1];  // where the file is now
+    JoinPath(installed, sizeof installed, destFolder, destName);
+    if (!(vif & (VifInUseBits | VifConflictBits | VIF_CANNOTREADSRC | VIF_OUTOFSPACE | VIF_OUTOFMEMORY |
+                 VIF_CANNOTCREATE)) &&
+        lstrcmpiA(destName, GetFileNamePart(target)) != 0 && (CurrentFileFlags & FileSysDll) == 0) {
+        // Installed under its short name (Windows 95/98/ME): give it its name.
+        MoveFileA(installed, target);
+        CopyText(installed, sizeof installed, target);
+    }
+
+    // Wine gives the temporary name with a leading backslash.
+    if (tempName[0] == '\\')
+        memmove(tempName, tempName + 1, strlen(tempName));
+
+    char tempPath[MAX_PATH + 1] = "";
+    if (vif & VifInUseBits) {
+        if (!(vif & (VIF_SRCOLD | VIF_TEMPFILE)) && !(CurrentFileFlags & FileOverwriteNever) &&
+            MakeTempCopy(verSource, destFolder, tempName, sizeof tempName))
+            vif |= VIF_TEMPFILE;
+        JoinPath(tempPath, sizeof tempPath, destFolder, tempName);
+        if ((vif & VIF_TEMPFILE) && !(vif & VIF_SRCOLD) && CompareFileVersions(tempPath, installed) < 0)
+            vif |= VIF_SRCOLD;
+    }
+
+    if (vif & VifConflictBits) {
+        DWORD flags = CurrentFileFlags;
+        int force = 0;
+        if (!(flags & FileOverwriteNever)) {
+            if ((flags & FileVer) && (vif & VifConflictBits) == VIF_MISMATCH)
+                force = 1;
+            else if (flags & FileOverwriteAlways)
+                force = 1;
+            else if (!(flags & FileVer))
+                force = AskVersionConflict(vif, source, &sourceTime, target, &targetTime);
+        }
+        if (force) {
+            if (!(vif & VIF_TEMPFILE) && MakeTempCopy(verSource, destFolder, tempName, sizeof tempName))
+                vif |= VIF_TEMPFILE;
+            if (vif & VIF_TEMPFILE) {
+                vif = ForceTempCopy(destFolder, tempName, destName);
+                installError = GetLastError();
+            }
+        }
+    }
+
+    if ((vif & VifInUseBits) && !(vif & VIF_SRCOLD) && !(CurrentFileFlags & FileOverwriteNever)) {
+        if (!(vif & VIF_TEMPFILE) && MakeTempCopy(verSource, destFolder, tempName, sizeof tempName))
+            vif |= VIF_TEMPFILE;
+        if (vif & VIF_TEMPFILE) {
+            JoinPath(tempPath, sizeof tempPath, destFolder, tempName);
+            // A read-only target is replaced like one in use; the new file
+            // keeps the source's attributes.
+            ReplaceFileOrDefer(installed, tempPath);
+            vif &= ~(VIF_TEMPFILE | VifInUseBits);
+        }
+    }
+
+    // The result, and the Windows error that the copy-error dialog shows for
+    // it (what VerInstallFileA leaves as the last error says little).
+    int result = CopyNoError;
+    DWORD resultError = installError;
+    if (vif & VifConflictBits) {
+        result = CopyNoError;
+    } else if ((vif & (VIF_CANNOTDELETE | VIF_SHARINGVIOLATION)) && (CurrentFileFlags & FileAnyVersion)) {
+        result = CopyNoError;
+    } else if (vif & VifBusyBits) {
+        result = CopyInUse;
+        resultError = (vif & VIF_WRITEPROT) ? ERROR_WRITE_PROTECT
+                      : (vif & VIF_ACCESSVIOLATION) ? ERROR_ACCESS_DENIED : ERROR_SHARING_VIOLATION;
+    } else if (vif & VIF_CANNOTREADSRC) {
+        result = CopyFileNotFound;
+        resultError = ERROR_FILE_NOT_FOUND;
+    } else if (vif & VIF_OUTOFSPACE) {
+        result = CopyWriteFault;
+        resultError = ERROR_DISK_FULL;
+    } else if (vif & VIF_OUTOFMEMORY) {
+        result = CopyOutOfMemory;
+        resultError = ERROR_NOT_ENOUGH_MEMORY;
+    } else if (vif & (VIF_CANNOTCREATE | VIF_CANNOTRENAME)) {
+        result = CopyWriteFault;
+        if (!resultError || resultError == ERROR_ALREADY_EXISTS)
+            resultError = ERROR_WRITE_FAULT;
+    }
+
+    if (vif & VIF_TEMPFILE) {
+        if (JoinPath(tempPath, sizeof tempPath, destFolder, tempName) && tempName[0])
+            DeleteFileA(tempPath);
+        vif &= ~VIF_TEMPFILE;
+    }
+    if (result) {
+        SetLastError(resultError);
+        return result;
+    }
+    if (!(CurrentFileFlags & FileSysDll))
+        WriteLogEntry(LogFileInstalled, target);
+    if (vif == 0 && (CurrentFileFlags & FileDllSelfRegister))
+        SelfRegisterDll(installed);  // where the file was installed, also for a system DLL
+    return CopyNoError;
+}

@@ -1,0 +1,247 @@
+// The modeless progress dialog, its percentage bar ("pro"), the flicker-free
+// text control ("stext") and the status lines.
+#include <stdarg.h>
+#include <stdio.h>
+#include <string.h>
+
+#include "setup_resources.h"
+#include "setup_state.h"
+#include "text.h"
+#include "ui.h"
+#include "wizard.h"
+
+namespace {
+
+HWND progressDialog;
+int progressReferences;
+
+const int kBarId = IDC_PROGRESS_BAR;
+const int kFirstStatusLine = IDC_STATUS_1, kLastStatusLine = IDC_STATUS_4;
+
+// Messages of the "pro" bar.
+enum {
+    BarSetRange = WM_USER,
+    BarSetPos = WM_USER + 4,
+    BarStep = WM_USER + 8,
+    BarGetPos = WM_USER + 20,
+};
+// Window bytes of a bar: the range at 0, the position at 4.
+enum { BarRangeOffset = 0, BarPosOffset = 4 };
+
+const COLORREF kBarColour = RGB(0, 0, 255);
+const COLORREF kBarTextColour = RGB(255, 255, 255);
+
+LRESULT SendToBar(UINT message, int n) {
+    if (!progressDialog) return 0;
+    return SendDlgItemMessageA(progressDialog, kBarId, message, static_cast<WPARAM>(n), 0);
+}
+
+void StoreBarValue(HWND bar, int offset, LONG value) {
+    if (GetWindowLongA(bar, offset) == value) return;
+    SetWindowLongA(bar, offset, value);
+    InvalidateRect(bar, NULL, FALSE);
+    UpdateWindow(bar);
+}
+
+void PaintBar(HWND bar) {
+    PAINTSTRUCT ps;
+    HDC dc = BeginPaint(bar, &ps);
+    RECT r;
+    GetClientRect(bar, &r);
+    FrameRect(dc, &r, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
+    InflateRect(&r, -1, -1);
+    LONG range = GetWindowLongA(bar, BarRangeOffset);
+    LONG pos = GetWindowLongA(bar, BarPosOffset);
+    if (range == 0) range = 1;
+    if (pos > range) pos = range;
+    char text[16];
+    FormatText(text, sizeof text, "%3d%%", static_cast<int>(static_cast<LONGLONG>(pos) * 100 / range));
+    SIZE extent;
+    GetTextExtentPoint32A(dc, text, 4, &extent);
+    int split = static_cast<int>(static_cast<LONGLONG>(pos) * r.right / range) + 1;
+    int tx = (r.right - extent.cx) / 2, ty = (r.bottom - extent.cy) / 2;
+    RECT left = {r.left, r.top, split, r.bottom};
+    RECT right = {split, r.top, r.right, r.bottom};
+    SetBkColor(dc, kBarColour);
+    SetTextColor(dc, kBarTextColour);
+    ExtTextOutA(dc, tx, ty, ETO_OPAQUE | ETO_CLIPPED, &left, text, 4, NULL);
+    SetBkColor(dc, kBarTextColour);
+    SetTextColor(dc, kBarColour);
+    ExtTextOutA(dc, tx, ty, ETO_OPAQUE | ETO_CLIPPED, &right, text, 4, NULL);
+    EndPaint(bar, &ps);
+}
+
+int TextWidth(HDC dc, const char *text) {
+    SIZE s;
+    GetTextExtentPoint32A(dc, text, static_cast<int>(strlen(text)), &s);
+    return s.cx;
+}
+
+}  // namespace
+
+HWND OpenProgressDialog(HWND owner, UINT templateId) {
+    ++progressReferences;
+    if (!progressDialog) {
+        progressDialog = CreateDialogParamA(LanguageDriver ? LanguageDriver : GetModuleHandleA(NULL),
+                                            MAKEINTRESOURCEA(templateId ? templateId : IDD_PROGRESS), owner,
+                                            ProgressDlgProc, 0);
+        if (progressDialog) {
+            ShowWindow(progressDialog, SW_SHOWNORMAL);
+            UpdateWindow(progressDialog);
+        }
+    }
+    ProgressSetRange(100);
+    ProgressSetPos(0);
+    return progressDialog;
+}
+
+void CloseProgressDialog(void) {
+    if (progressReferences <= 0) return;  // never below 0
+    if (--progressReferences == 0 && progressDialog) {
+        DestroyWindow(progressDialog);
+        progressDialog = NULL;
+    }
+}
+
+int ProgressSetRange(int range) { return progressDialog ? (SendToBar(BarSetRange, range), 1) : 0; }
+int ProgressSetPos(int position) { return progressDialog ? (SendToBar(BarSetPos, position), 1) : 0; }
+int ProgressStep(int step) { return progressDialog ? (SendToBar(BarStep, step), 1) : 0; }
+int ProgressGetPos(void) { return static_cast<int>(SendToBar(BarGetPos, 0)); }
+
+void ClearStatusTexts(HWND dialog) {
+    if (!dialog) dialog = progressDialog;
+    if (!dialog) return;
+    for (int id = kFirstStatusLine; id <= kLastStatusLine; ++id) SetDlgItemTextA(dialog, id, "");
+}
+
+int SetProgressItemText(int controlId, const char *text) {
+    if (!progressDialog) return 0;
+    SetDlgItemTextA(progressDialog, controlId, text);
+    return 1;
+}
+
+int SetProgressStatus(int controlId, const char *format, ...) {
+    char text[200];
+    va_list args;
+    va_start(args, format);
+    vsnprintf(text, sizeof text, format, args);  // bounded: a long path is cut, never overrun
+    va_end(args);
+    HWND control = progressDialog ? GetDlgItem(progressDialog, controlId) : NULL;
+    if (!control) return 0;
+
+    // A text wider than the line loses ever more characters from its middle,
+    // replaced by "...", until it fits or nothing more can go.
+    RECT client;
+    GetClientRect(control, &client);
+    HDC dc = GetDC(control);
+    HGDIOBJ old = SelectObject(dc, reinterpret_cast<HGDIOBJ>(SendMessageA(control, WM_GETFONT, 0, 0)));
+    if (TextWidth(dc, text) > client.right) {
+        int length = static_cast<int>(strlen(text));
+        char shortened[sizeof text + 3] = "";
+        bool tooWide = true;
+        for (int i = 4; i < length && tooWide; ++i) {
+            int head = (length - i) / 2;
+            CopyTextN(shortened, sizeof shortened, text, head);
+            AppendText(shortened, sizeof shortened, "...");
+            AppendText(shortened, sizeof shortened, text + head + i);
+            tooWide = TextWidth(dc, shortened) > client.right;
+        }
+        if (shortened[0]) CopyText(text, sizeof text, shortened);
+    }
+    SelectObject(dc, old);
+    ReleaseDC(control, dc);
+    SetWindowTextA(control, text);
+    return 0;
+}
+
+INT_PTR CALLBACK ProgressDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
+    switch (message) {
+    case WM_INITDIALOG:
+        ClearStatusTexts(dialog);
+        LayoutDialog(dialog);
+        return TRUE;
+    case WM_COMMAND:
+        if (LOWORD(wParam) == IDCANCEL) PostMessageA(MainWindow, WM_COMMAND, CmdCancelSetup, 0);
+        return TRUE;
+    case WM_DESTROY:
+        // Destroyed with its owner, the main window: forget it, so the progress
+        // functions do nothing from now on.
+        if (dialog == progressDialog) progressDialog = NULL;
+        break;
+    }
+    return FALSE;
+}
+
+LRESULT CALLBACK ProgressBarWndProc(HWND bar, UINT message, WPARAM wParam, LPARAM lParam) {
+    switch (message) {
+    case WM_CREATE:
+        SetWindowLongA(bar, BarRangeOffset, 100);
+        SetWindowLongA(bar, BarPosOffset, 0);
+        return 0;
+    case BarSetRange:
+        StoreBarValue(bar, BarRangeOffset, static_cast<LONG>(wParam));
+        return 0;
+    case BarSetPos:
+        StoreBarValue(bar, BarPosOffset, static_cast<LONG>(wParam));
+        return 0;
+    case BarStep:
+        StoreBarValue(bar, BarPosOffset, GetWindowLongA(bar, BarPosOffset) + static_cast<LONG>(wParam));
+        return 0;
+    case BarGetPos:
+        return GetWindowLongA(bar, BarPosOffset);
+    case WM_PAINT:
+        PaintBar(bar);
+        return 0;
+    }
+    return DefWindowProcA(bar, message, wParam, lParam);
+}
+
+LRESULT CALLBACK StaticTextWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    switch (message) {
+    case WM_ERASEBKGND:
+        return 1;
+    case WM_SETTEXT: {
+        LRESULT r = DefWindowProcA(window, message, wParam, lParam);
+        InvalidateRect(window, NULL, FALSE);
+        UpdateWindow(window);
+        return r;
+    }
+    case WM_PAINT: {
+        PAINTSTRUCT ps;
+        HDC dc = BeginPaint(window, &ps);
+        char text[128];
+        int n = GetWindowTextA(window, text, sizeof text);
+        RECT r;
+        GetClientRect(window, &r);
+        SetBkColor(dc, GetSysColor(COLOR_WINDOW));
+        SetTextColor(dc, GetSysColor(COLOR_WINDOWTEXT));
+        ExtTextOutA(dc, 0, 0, ETO_OPAQUE, &r, text, n, NULL);
+        EndPaint(window, &ps);
+        return 0;
+    }
+    }
+    return DefWindowProcA(window, message, wParam, lParam);
+}
+
+int RegisterProgressBarClass(HINSTANCE instance) {
+    WNDCLASSA c = {};
+    c.style = CS_VREDRAW | CS_HREDRAW | CS_GLOBALCLASS;
+    c.lpfnWndProc = ProgressBarWndProc;
+    c.cbWndExtra = 8;
+    c.hInstance = instance;
+    c.hCursor = LoadCursorA(NULL, IDC_ARROW);
+    c.lpszClassName = "pro";
+    return RegisterClassA(&c) != 0;
+}
+
+int RegisterStaticTextClass(HINSTANCE previousInstance, HINSTANCE instance) {
+    if (previousInstance) return 1;
+    WNDCLASSA c = {};
+    c.style = CS_VREDRAW | CS_HREDRAW | CS_GLOBALCLASS;
+    c.lpfnWndProc = StaticTextWndProc;
+    c.hInstance = instance;
+    c.hCursor = LoadCursorA(NULL, IDC_ARROW);
+    c.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_WINDOW + 1);
+    c.lpszClassName = "stext";
+    return RegisterClassA(&c) != 0;
+}

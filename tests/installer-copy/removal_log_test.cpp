@@ -1,0 +1,274 @@
+// The removal-log writer: the exact bytes of a log, the SharedDlls counts, the
+// removal sections, "LOGACTION" entries and a log file that can't be created.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "copy_engine.h"
+#include "copy_test_support.h"
+#include "paths.h"
+#include "removal_log.h"
+#include "setup_state.h"
+#include "text.h"
+
+namespace {
+
+DWORD SharedCount(const std::string& path)
+{
+    HKEY key;
+    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, SharedDllsKey, 0, KEY_QUERY_VALUE, &key) != ERROR_SUCCESS)
+        return 0;
+    DWORD count = 0, size = sizeof count, type = 0;
+    if (RegQueryValueExA(key, path.c_str(), NULL, &type, (BYTE*)&count, &size) != ERROR_SUCCESS)
+        count = 0;
+    RegCloseKey(key);
+    return count;
+}
+
+void ForgetSharedCount(const std::string& path)
+{
+    HKEY key;
+    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, SharedDllsKey, 0, KEY_SET_VALUE, &key) == ERROR_SUCCESS) {
+        RegDeleteValueA(key, path.c_str());
+        RegCloseKey(key);
+    }
+}
+
+std::vector<std::string> Reported;
+void RecordFailure(const char* message)
+{
+    Reported.push_back(message);
+}
+
+std::string Replace(std::string text, const std::string& from, const std::string& to)
+{
+    for (size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
+        text.replace(at, from.size(), to);
+    return text;
+}
+
+struct LogTest : ::testing::Test
+{
+    void SetUp() override
+    {
+        CurrentFileFlags = 0;
+        Reported.clear();
+        SetLogFailureReporter(RecordFailure);
+        AllocLogBuffer();
+    }
+    void TearDown() override
+    {
+        CloseLog();
+        SetLogFailureReporter(nullptr);
+    }
+};
+
+} // namespace
+
+// A small installation, as the installation sequence runs it: the name, the
+// folders on the way to the target, the log file opened, one copy list with a
+// plain, a shared and a self-registering file, an entry from "LOGACTION", and
+// the removal sections.  The file's bytes equal the golden file, with the
+// temporary target folder written as TARGET.
+TEST_F(LogTest, SmallInstallationWritesTheGoldenLog)
+{
+    WinTempDir temp;
+    const std::string target = temp.file("Programme\\Vanto");
+    CopyText(TargetFolder, sizeof TargetFolder, target.c_str());
+    CopyText(SourceFolder, sizeof SourceFolder, temp.path().c_str());
+    CreateDirectoryA(temp.file("src").c_str(), NULL);
+    WriteBytes(temp.file("src\\readme.txt"), "Lies mich\r\n");
+    WriteBytes(temp.file("src\\common.dat"), "gemeinsam\r\n");
+    WriteBytes(temp.file("src\\module.ocx"), "Modul\r\n");
+    UseScript(temp.path(),
+              "[dialogdeu]\nappname=Quorvantis Konfigurator 1\n"
+              "[disks]\n1=" + temp.file("src") + ",Diskette 1\n"
+              "[app.copy.appstuff]\n#files,$(APPPATH)\n"
+              "[files]\n1:readme.txt,Liesmich,10\n"
+              "1:common.dat,Gemeinsam,10,$(SHARED)\n"
+              "1:module.ocx,Modul,10,$(DLLSELFREGISTER)\n"
+              "[app.unsetup.files]\n$(APPPATH)\\settings.ini\n"
+              "[app.unsetup.directories]\n$(APPPATH)\\Daten,ignored\n"
+              "[app.unsetup.regkey]\nHKEY_CURRENT_USER\\Software\\Quorvantis\n"
+              "[app.unsetup.selfregister]\n$(APPPATH)\\extra.ocx\n"
+              "[app.unsetup.services]\nQvService\n");
+    ForgetSharedCount(target + "\\common.dat");
+
+    WriteLogEntry(LogAppName, "Quorvantis Konfigurator 1");
+    ASSERT_EQ(CreateDirectoryLogged(TargetFolder), 0);
+    const std::string logPath = target + "\\morlin.log";
+    ASSERT_EQ(OpenLogFile(logPath.c_str()), 1);
+    EXPECT_EQ(LogBuffer, nullptr);  // the buffered entries went to the file
+    ASSERT_EQ(InstallCopyList("app.copy.appstuff", '1'), 1);
+    const char logged[] = "HKEY_CURRENT_USER\\Software\\Quorvantis\\Version=3";
+    EXPECT_EQ(HandleLogAction(LogRegistryValue, (LPARAM)logged), 1);
+    LogUninstallEntries();
+    CloseLog();
+
+    std::string golden = WinTempDir::read(FixtureSource("small-install.log"));
+    ASSERT_NE(golden, "<missing>");
+    std::string written = Replace(WinTempDir::read(logPath), target, "TARGET");
+    written = Replace(written, temp.path(), "TEMP");
+    EXPECT_EQ(written, golden);
+    EXPECT_EQ(SharedCount(target + "\\common.dat"), 1u);
+    EXPECT_TRUE(Reported.empty());
+    ForgetSharedCount(target + "\\common.dat");
+}
+
+// Entry texts: the type character is 'A' + kind with the flags of the copy
+// entry for file kinds only; a text is cut to 260 characters while the shared
+// count is named by the whole text.
+TEST_F(LogTest, TypeCharactersFlagsAndCut)
+{
+    struct Case { int kind; DWORD flags; const char* text; const char* line; };
+    const Case cases[] = {
+        {LogFileKept, 0, "C:\\a.dll", "AC:\\a.dll\r\n"},
+        {LogFileInstalled, 0, "C:\\b.dll", "BC:\\b.dll\r\n"},
+        {LogFileInstalled, FileDllSelfRegister, "C:\\c.ocx", "RC:\\c.ocx\r\n"},
+        {LogFileKept, FileDllSelfRegister, "C:\\d.ocx", "QC:\\d.ocx\r\n"},
+        {LogRegistryKey, FileDllSelfRegister | FileShared, "HKEY_CLASSES_ROOT\\x", "CHKEY_CLASSES_ROOT\\x\r\n"},
+        {LogIniEntry, 0, "win,Sect,Key,Val", "Ewin,Sect,Key,Val\r\n"},
+        {LogDirectory, 0, "C:\\Dir", "GC:\\Dir\r\n"},
+        {LogGroupFolder, 0, "C:\\Group", "HC:\\Group\r\n"},
+        {LogShortcut, FileShared, "C:\\Group\\x.lnk", "IC:\\Group\\x.lnk\r\n"},
+        {LogAppName, 0, "", "J\r\n"},
+        {LogService, 0, "QvService", "KQvService\r\n"},
+        {LogSelfRegisterFile, 0, "C:\\e.ocx", "RC:\\e.ocx\r\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        AllocLogBuffer();
+        CurrentFileFlags = c.flags;
+        WriteLogEntry(c.kind, c.text);
+        EXPECT_EQ(BufferedLog(), c.line);
+    }
+
+    WinTempDir temp;
+    std::string longPath = temp.path() + "\\" + std::string(300 - temp.path().size() - 1, 'x');
+    ForgetSharedCount(longPath);
+    AllocLogBuffer();
+    CurrentFileFlags = FileShared;
+    WriteLogEntry(LogFileInstalled, longPath.c_str());
+    EXPECT_EQ(BufferedLog(), "b" + longPath.substr(0, 260) + "\r\n");
+    EXPECT_EQ(SharedCount(longPath), 1u);
+    ForgetSharedCount(longPath);
+}
+
+// SharedDlls: the first installation writes 1 and 'b'; a second installation
+// raises the count to 2 ('r' with self-registration); one installation that
+// handles the file twice counts and logs it once; a kept shared file is
+// counted too ('a'); the removal sections are never counted.
+TEST_F(LogTest, SharedCountsOncePerFileAndInstallation)
+{
+    WinTempDir temp;
+    const std::string shared = temp.file("shared.dll");
+    ForgetSharedCount(shared);
+
+    CurrentFileFlags = FileShared;
+    WriteLogEntry(LogFileInstalled, shared.c_str());
+    WriteLogEntry(LogFileInstalled, shared.c_str());  // the same file again (a retry)
+    EXPECT_EQ(BufferedLog(), "b" + shared + "\r\n");
+    EXPECT_EQ(SharedCount(shared), 1u);
+
+    AllocLogBuffer();  // the next installation
+    CurrentFileFlags = FileShared | FileDllSelfRegister;
+    WriteLogEntry(LogFileInstalled, shared.c_str());
+    EXPECT_EQ(BufferedLog(), "r" + shared + "\r\n");
+    EXPECT_EQ(SharedCount(shared), 2u);
+
+    AllocLogBuffer();
+    CurrentFileFlags = FileShared;
+    WriteLogEntry(LogFileKept, shared.c_str());
+    EXPECT_EQ(BufferedLog(), "a" + shared + "\r\n");
+    EXPECT_EQ(SharedCount(shared), 3u);
+
+    // "LOGACTION" with kind 1 while a shared copy entry is current counts.
+    AllocLogBuffer();
+    EXPECT_EQ(HandleLogAction(LogFileInstalled, (LPARAM)shared.c_str()), 1);
+    EXPECT_EQ(SharedCount(shared), 4u);
+    ForgetSharedCount(shared);
+
+    // The removal sections reset the flags: an 'R' line is never counted.
+    UseScript(temp.path(), "[app.unsetup.selfregister]\n" + shared + "\n");
+    AllocLogBuffer();
+    CurrentFileFlags = FileShared;
+    LogUninstallEntries();
+    EXPECT_EQ(BufferedLog(), "R" + shared + "\r\n");
+    EXPECT_EQ(SharedCount(shared), 0u);
+    EXPECT_EQ(CurrentFileFlags, 0u);
+}
+
+// "LOGACTION" takes entries from code of this process: the known kinds with a
+// readable one-line text; anything else is refused and writes nothing.
+TEST_F(LogTest, LogActionRefusesWhatIsNotAnEntry)
+{
+    const char text[] = "C:\\Programme\\Vanto\\extra.txt";
+    EXPECT_EQ(HandleLogAction(LogFileKept, (LPARAM)text), 1);
+    EXPECT_EQ(HandleLogAction(LogService, (LPARAM)"QvService"), 1);
+    const std::string good = std::string("A") + text + "\r\nKQvService\r\n";
+    EXPECT_EQ(BufferedLog(), good);
+
+    // A page that can't be read, and a text that runs into one without a NUL.
+    char* pages = (char*)VirtualAlloc(NULL, 8192, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE);
+    ASSERT_NE(pages, nullptr);
+    memset(pages, 'x', 8192);
+    DWORD old;
+    ASSERT_TRUE(VirtualProtect(pages + 4096, 4096, PAGE_NOACCESS, &old));
+    char* runsOut = pages + 4096 - 10;
+
+    struct Case { const char* name; WPARAM kind; LPARAM text; };
+    const std::string longText(1500, 'y');
+    const Case refused[] = {
+        {"kind 3", 3, (LPARAM)text},
+        {"kind 9", LogAppName, (LPARAM)text},
+        {"kind 11", 11, (LPARAM)text},
+        {"kind 0x21", 0x21, (LPARAM)text},
+        {"negative kind", (WPARAM)-1, (LPARAM)text},
+        {"no text", LogFileKept, 0},
+        {"small address", LogFileKept, (LPARAM)0x10},
+        {"unreadable page", LogFileKept, (LPARAM)(pages + 4096)},
+        {"text into an unreadable page", LogFileKept, (LPARAM)runsOut},
+        {"no terminator within 1023 characters", LogFileKept, (LPARAM)longText.c_str()},
+        {"CR inside", LogFileKept, (LPARAM)"C:\\a\rJevil"},
+        {"LF inside", LogFileKept, (LPARAM)"C:\\a\nJevil"},
+    };
+    for (const Case& c : refused) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(HandleLogAction(c.kind, c.text), 0);
+        EXPECT_EQ(BufferedLog(), good);
+    }
+    VirtualFree(pages, 0, MEM_RELEASE);
+}
+
+// A log file that can't be created is reported once, with its path; the
+// entries stay in the buffer, and CloseLog drops them without a second word.
+TEST_F(LogTest, LogFileThatCannotBeCreatedIsReportedOnce)
+{
+    WinTempDir temp;
+    const std::string path = temp.file("missing\\morlin.log");
+    WriteLogEntry(LogAppName, "Vanto");
+    EXPECT_EQ(OpenLogFile(path.c_str()), 0);
+    WriteLogEntry(LogDirectory, "C:\\x");
+    EXPECT_EQ(OpenLogFile(path.c_str()), 0);
+    ASSERT_EQ(Reported.size(), 1u);
+    EXPECT_NE(Reported[0].find(path), std::string::npos) << Reported[0];
+    EXPECT_EQ(BufferedLog(), "JVanto\r\nGC:\\x\r\n");
+    CloseLog();
+    EXPECT_EQ(Reported.size(), 1u);
+    EXPECT_FALSE(WinTempDir::exists(path));
+}
+
+// A log always begins with its name line; an empty name gives "J" alone.
+// After the file is open every entry goes straight to it.
+TEST_F(LogTest, EmptyNameAndDirectWrites)
+{
+    WinTempDir temp;
+    const std::string path = temp.file("morlin.log");
+    WriteLogEntry(LogAppName, "");
+    ASSERT_EQ(OpenLogFile(path.c_str()), 1);
+    EXPECT_EQ(WinTempDir::read(path), "J\r\n");
+    WriteLogEntry(LogDirectory, "C:\\Daten");
+    EXPECT_EQ(WinTempDir::read(path), "J\r\nGC:\\Daten\r\n");  // unbuffered
+    CloseLog();
+}

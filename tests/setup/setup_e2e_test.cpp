@@ -1,0 +1,456 @@
+// setup.exe run from end to end under Wine with real scripts, driven from
+// outside through its dialogs as a user would drive it.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "driver.h"
+#include "setup_fixture.h"
+
+namespace {
+
+const std::string kSetupExe = WindowsPath(QV_SETUP_EXE);
+const std::string kEnglishDriver = WindowsPath(QV_SET32ENG_DLL);
+const std::string kRecorder = WindowsPath(QV_RECORDER_EXE);
+const std::string kSoundLibrary = WindowsPath(QV_SONAFIX_DLL);
+const std::string kScreenshotsUnix = QV_SCREENSHOT_DIR_UNIX;
+
+const int kYes = 6, kNo = 7;
+const int kNext = 1, kCancel = 2, kBack = 9;
+const int kDiskPath = 11, kDiskLabel = 12;
+const int kCopyErrorText = 4001, kCopyErrorEnd = 4, kCopyErrorRetry = 5;
+
+// Copy lists: two files for every disk pass, one folder per module.
+const char kCopyLists[] =
+    "[disks]\n1=.,\"Diskette 1\"\n"
+    "[app.copy.appstuff]\n#files,$(APPPATH)\n"
+    "[files]\n1:liesmich.txt,\"Liesmich\",10\n1:daten.txt,\"Daten\",10\n"
+    "[modA]\n#modA.files,$(APPPATH)\\A\n[modA.files]\n1:a.txt,\"Modul A\",10\n"
+    "[modB]\n#modB.files,$(APPPATH)\\B\n[modB.files]\n1:b.txt,\"Modul B\",10\n"
+    "[modC]\n#modC.files,$(APPPATH)\\C\n[modC.files]\n1:c.txt,\"Modul C\",10\n";
+
+const char kQuitQuestion[] = "Möchten Sie Setup wirklich beenden";
+const char kDone[] = "Installation der Anwendung beendet.";
+
+void Screenshot(HWND window, const std::string& name) {
+    CreateDirectoryA(("Z:" + kScreenshotsUnix).c_str(), NULL);
+    EXPECT_TRUE(SaveScreenshot(window, kScreenshotsUnix + "/" + name + ".png")) << name;
+}
+
+// Waits until the text file holds `part` (a program started by setup writes it).
+bool WaitForFileText(const std::string& path, const std::string& part, DWORD timeoutMs = 20000) {
+    DWORD start = GetTickCount();
+    while (ReadTextFile(path).find(part) == std::string::npos) {
+        if (GetTickCount() - start > timeoutMs) return false;
+        Sleep(50);
+    }
+    return true;
+}
+
+class SetupTest : public testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(CopyInto(kSetupExe, folder.path()));
+        // No driver beside setup and a language without one: setup's own German.
+        GetProfileStringA("Intl", "sLanguage", "", savedLanguage, sizeof savedLanguage);
+        WriteProfileStringA("Intl", "sLanguage", "DEU");
+        event = CreateEventA(NULL, TRUE, FALSE, eventName().c_str());
+        // Without a window manager on the test display, Wine maximises only
+        // windows it manages itself (setup.exe alone).
+        HKEY key;
+        if (RegCreateKeyA(HKEY_CURRENT_USER, "Software\\Wine\\AppDefaults\\setup.exe\\X11 Driver", &key) ==
+            ERROR_SUCCESS) {
+            RegSetValueExA(key, "Managed", 0, REG_SZ, reinterpret_cast<const BYTE*>("N"), 2);
+            RegCloseKey(key);
+        }
+    }
+    void TearDown() override {
+        SetEvent(event);
+        CloseHandle(event);
+        WriteProfileStringA("Intl", "sLanguage", savedLanguage[0] ? savedLanguage : NULL);
+    }
+
+    std::string eventName() const { return "qv-setup-test-" + std::to_string(GetCurrentProcessId()); }
+    std::string target() const { return folder.file("Ziel\\Anwendung"); }
+    std::string record() const { return folder.file("record.txt"); }
+    // A script line that starts the recorder with `tag` (and, when asked,
+    // keeps it running until the test sets its event).
+    std::string recorderLine(const std::string& tag, bool hold = false) const {
+        return "\"" + kRecorder + "\",\"" + record() + " " + tag + (hold ? " " + eventName() : "") + "\"\n";
+    }
+    void writeScript(const std::string& text) { ASSERT_TRUE(WriteTextFile(folder.file("appsetup.inf"), text)); }
+    // `dialogLines`: more keys of section "dialogdeu".
+    std::string baseScript(const std::string& dialogLines = "") const {
+        return "[dialogdeu]\ncaption=\"Testanwendung Setup\"\nappname=Testanwendung\ndefdir32=Testanwendung\n" +
+               dialogLines + "[ExecAtStart]\n" + recorderLine("atstart");
+    }
+    std::string fullScript() const {
+        return baseScript() +
+               "[Types]\nStandard=type.standard\nBenutzerdefiniert=type.custom\n"
+               "[type.standard]\nselectedmodules=modA\ndescription=\"Alles Nötige\\nfür die meisten\"\n"
+               "[type.custom]\nselectedmodules=modC,modA\nspecial=UserDef\ndescription=\"Sie wählen\"\n"
+               "[ModulesDeu]\nmodA,\"Modul A\"\nmodB,\"Modul B\"\nmodC,\"Modul C\"\n";
+    }
+
+    // Target page: type the target folder and go on once "ExecAtStart" ran.
+    HWND passTargetPage(SetupRun& run, HWND page, const std::string& folderTyped) {
+        EXPECT_TRUE(WaitForFileText(record(), "atstart"));
+        SetupRun::setItemText(page, page::TargetEdit, folderTyped);
+        SetupRun::click(page, kNext);
+        return run.waitForDialog(page::TermsAccept);
+    }
+    HWND passTermsPage(SetupRun& run, HWND page) {
+        SetupRun::setChecked(page, page::TermsAccept, true);
+        SetupRun::click(page, kNext);
+        return run.waitForDialog(page::TypeList);
+    }
+    // The pages in order, reached by Next: 0 target, 1 terms, 2 type, 3 modules.
+    HWND goToPage(SetupRun& run, int index) {
+        HWND page = run.waitForDialog(page::TargetEdit);
+        if (index == 0 || !page) return page;
+        page = passTargetPage(run, page, target());
+        if (index == 1 || !page) return page;
+        page = passTermsPage(run, page);
+        if (index == 2 || !page) return page;
+        SetupRun::selectListItem(page, page::TypeList, 1);
+        SetupRun::click(page, kNext);
+        return run.waitForDialog(page::ModuleAnchor, {page::TypeList});
+    }
+
+    TestFolder folder;
+    HANDLE event = NULL;
+    char savedLanguage[16] = "";
+};
+
+TEST_F(SetupTest, FullInstallationThroughEveryPage) {
+    writeScript(fullScript() + "[Exec]\n" + recorderLine("exec", true) + kCopyLists);
+    ASSERT_TRUE(WriteTextFile(folder.file("nutzungsbedingungen.txt"), "Bedingungen der Testanwendung"));
+    for (const char* name : {"liesmich.txt", "daten.txt", "a.txt", "b.txt", "c.txt"})
+        ASSERT_TRUE(WriteTextFile(folder.file(name), std::string("Inhalt von ") + name));
+    SetupRun run(folder.file("setup.exe"));
+
+    HWND main = run.waitForMainWindow();
+    ASSERT_TRUE(main);
+    HWND page = run.waitForDialog(page::TargetEdit);
+    ASSERT_TRUE(page);
+    EXPECT_EQ(SetupRun::text(page), "Testanwendung Setup");
+    EXPECT_TRUE(SetupRun::childByText(page, "Zielpfad wählen"));
+    EXPECT_NE(SetupRun::itemText(page, page::TargetEdit).find("\\Testanwendung"), std::string::npos);
+    Screenshot(page, "page_target");
+
+    // A typed trailing backslash is dropped.
+    page = passTargetPage(run, page, target() + "\\");
+    ASSERT_TRUE(page);
+    EXPECT_EQ(SetupRun::itemText(page, 1008), "Kauf- und Nutzungsbedingungen");
+    EXPECT_EQ(SetupRun::itemText(page, 1001), "Bedingungen der Testanwendung");
+    EXPECT_FALSE(IsWindowEnabled(GetDlgItem(page, kNext)));
+    SetupRun::setChecked(page, page::TermsAccept, true);
+    EXPECT_TRUE(IsWindowEnabled(GetDlgItem(page, kNext)));
+    Screenshot(page, "page_terms");
+    SetupRun::click(page, kNext);
+
+    page = run.waitForDialog(page::TypeList);
+    ASSERT_TRUE(page);
+    HWND list = GetDlgItem(page, page::TypeList);
+    EXPECT_EQ(SendMessageA(list, LB_GETCOUNT, 0, 0), 2);
+    EXPECT_EQ(SetupRun::itemText(page, 1005), "Alles Nötige\r\nfür die meisten");
+    SetupRun::selectListItem(page, page::TypeList, 1);
+    DWORD start = GetTickCount();
+    while (SetupRun::itemText(page, 1005) != "Sie wählen" && GetTickCount() - start < 10000) Sleep(50);
+    EXPECT_EQ(SetupRun::itemText(page, 1005), "Sie wählen");
+    Screenshot(page, "page_setup_type");
+    SetupRun::click(page, kNext);
+
+    // The user-defined type preselects its modules, whatever their order.
+    page = run.waitForDialog(page::ModuleAnchor, {page::TypeList});
+    ASSERT_TRUE(page);
+    EXPECT_EQ(SetupRun::itemText(page, 2000), "Modul A");
+    EXPECT_EQ(SetupRun::itemText(page, 2002), "Modul C");
+    EXPECT_TRUE(SetupRun::isChecked(page, 2000));
+    EXPECT_FALSE(SetupRun::isChecked(page, 2001));
+    EXPECT_TRUE(SetupRun::isChecked(page, 2002));
+    Screenshot(page, "page_modules");
+    SetupRun::setChecked(page, 2001, true);
+    SetupRun::setChecked(page, 2000, false);
+    SetupRun::click(page, kNext);
+
+    // The "Exec" program holds setup in its final steps with the progress
+    // dialog open over the main window.
+    HWND progress = run.waitForDialog(page::ProgressBar);
+    ASSERT_TRUE(progress);
+    ASSERT_TRUE(WaitForFileText(record(), "exec"));
+    Screenshot(main, "main_window_with_progress");
+    SetEvent(event);
+
+    HWND done = run.waitForMessageBox(kDone);
+    ASSERT_TRUE(done);
+    std::string lines = ReadTextFile(record());
+    EXPECT_NE(lines.find("exec " + target() + "\n"), std::string::npos) << lines;
+    SetupRun::click(done, IDOK);
+    EXPECT_EQ(run.waitExit(), 1);
+
+    // The copy lists of every disk and of the modules chosen (B and C, not A).
+    EXPECT_EQ(ReadTextFile(target() + "\\liesmich.txt"), "Inhalt von liesmich.txt");
+    EXPECT_EQ(ReadTextFile(target() + "\\daten.txt"), "Inhalt von daten.txt");
+    EXPECT_EQ(ReadTextFile(target() + "\\B\\b.txt"), "Inhalt von b.txt");
+    EXPECT_EQ(ReadTextFile(target() + "\\C\\c.txt"), "Inhalt von c.txt");
+    EXPECT_FALSE(FolderExists(target() + "\\A"));
+    std::string log = ReadTextFile(target() + "\\morlin.log");
+    EXPECT_EQ(log.substr(0, 16), "JTestanwendung\r\n") << log;
+    EXPECT_NE(log.find("B" + target() + "\\liesmich.txt\r\n"), std::string::npos) << log;
+}
+
+// A source that is missing: the insert-disk dialog, then the copy-error
+// dialog; its End aborts the installation, which ends with exit code 0.
+TEST_F(SetupTest, CopyErrorEndAbortsWithExitCodeZero) {
+    writeScript(baseScript() + "[disks]\n1=.,\"Diskette 1\"\n[app.copy.appstuff]\n#files,$(APPPATH)\n"
+                "[files]\n1:fehlt.txt,\"Fehlende Datei\",10\n");
+    SetupRun run(folder.file("setup.exe"));
+    HWND page = goToPage(run, 1);
+    ASSERT_TRUE(page);
+    SetupRun::setChecked(page, page::TermsAccept, true);
+    SetupRun::click(page, kNext);
+
+    HWND disk = run.waitForDialog(kDiskPath, {page::TargetEdit});
+    ASSERT_TRUE(disk);
+    EXPECT_EQ(SetupRun::itemText(disk, kDiskLabel), "Diskette 1");
+    Screenshot(disk, "insert_disk");
+    SetupRun::click(disk, IDCANCEL);
+
+    HWND error = run.waitForDialog(kCopyErrorRetry, {page::ProgressBar});
+    ASSERT_TRUE(error);
+    EXPECT_NE(SetupRun::itemText(error, kCopyErrorText).find("Datei nicht gefunden"), std::string::npos);
+    Screenshot(error, "copy_error");
+    SetupRun::click(error, kCopyErrorEnd);
+    EXPECT_EQ(run.waitExit(), 0);
+}
+
+// Back: terms and setup type go back to the target page, modules to the
+// setup type.  Back on the terms page and Next again: the "ExecAtStart" run of
+// the second showing makes the existing target folder the working folder, so
+// the terms are then read from there.
+TEST_F(SetupTest, BackFromEachPage) {
+    writeScript(fullScript());
+    ASSERT_TRUE(WriteTextFile(folder.file("nutzungsbedingungen.txt"), "aus dem Setup-Ordner"));
+    CreateDirectoryA(folder.file("Ziel").c_str(), NULL);
+    CreateDirectoryA(target().c_str(), NULL);
+    ASSERT_TRUE(WriteTextFile(target() + "\\nutzungsbedingungen.txt", "aus dem Zielordner"));
+    SetupRun run(folder.file("setup.exe"));
+
+    HWND page = goToPage(run, 1);
+    ASSERT_TRUE(page);
+    EXPECT_EQ(SetupRun::itemText(page, 1001), "aus dem Setup-Ordner");
+    SetupRun::click(page, kBack);
+    page = run.waitForDialog(page::TargetEdit);
+    ASSERT_TRUE(page);
+    ASSERT_TRUE(WaitForFileText(record(), "atstart " + target() + "\n"));
+    SetupRun::click(page, kNext);
+    page = run.waitForDialog(page::TermsAccept);
+    ASSERT_TRUE(page);
+    EXPECT_EQ(SetupRun::itemText(page, 1001), "aus dem Zielordner");
+
+    page = passTermsPage(run, page);
+    ASSERT_TRUE(page);
+    SetupRun::click(page, kBack);
+    ASSERT_TRUE(page = run.waitForDialog(page::TargetEdit));
+    SetupRun::click(page, kNext);
+    ASSERT_TRUE(page = run.waitForDialog(page::TermsAccept));
+    page = passTermsPage(run, page);
+    ASSERT_TRUE(page);
+    SetupRun::selectListItem(page, page::TypeList, 1);
+    SetupRun::click(page, kNext);
+    page = run.waitForDialog(page::ModuleAnchor, {page::TypeList});
+    ASSERT_TRUE(page);
+    SetupRun::click(page, kBack);
+    EXPECT_TRUE(run.waitForDialog(page::TypeList));
+}
+
+// Cancel on the target, setup-type and module pages asks first: No keeps the
+// page, Yes ends setup after its shut-down steps (exit code 1).  The terms
+// page ends at once.
+TEST_F(SetupTest, CancelAtEachPage) {
+    writeScript(fullScript());
+    for (int index = 0; index < 4; ++index) {
+        SCOPED_TRACE(index);
+        DeleteFileA(record().c_str());
+        SetupRun run(folder.file("setup.exe"));
+        HWND page = goToPage(run, index);
+        ASSERT_TRUE(page);
+        SetupRun::click(page, kCancel);
+        if (index == 1) {
+            EXPECT_EQ(run.waitExit(), 1);
+            continue;
+        }
+        HWND question = run.waitForMessageBox(kQuitQuestion);
+        ASSERT_TRUE(question);
+        SetupRun::click(question, kNo);
+        ASSERT_TRUE(run.waitGone(question));
+        EXPECT_TRUE(IsWindowVisible(page));
+        SetupRun::click(page, kCancel);
+        question = run.waitForMessageBox(kQuitQuestion);
+        ASSERT_TRUE(question);
+        SetupRun::click(question, kYes);
+        EXPECT_EQ(run.waitExit(), 1);
+    }
+}
+
+TEST_F(SetupTest, TermsWithoutFileCanStillBeAccepted) {
+    writeScript(baseScript());
+    SetupRun run(folder.file("setup.exe"));
+    HWND page = goToPage(run, 1);
+    ASSERT_TRUE(page);
+    EXPECT_EQ(SetupRun::itemText(page, 1001), "");
+    SetupRun::setChecked(page, page::TermsAccept, true);
+    SetupRun::click(page, kNext);
+    // No "Types" and no "ModulesDeu": straight on to copying and the end.
+    HWND done = run.waitForMessageBox(kDone);
+    ASSERT_TRUE(done);
+    SetupRun::click(done, IDOK);
+    EXPECT_EQ(run.waitExit(), 1);
+}
+
+struct LanguageCase {
+    const char* sLanguage;
+    bool driverBeside;
+    const char* nextText;
+};
+
+TEST_F(SetupTest, LanguageFromDriverOrOwnGermanTexts) {
+    const LanguageCase cases[] = {
+        {"ENU", true, "&Next >"},    // ENU reads as ENG: SET32ENG.DLL
+        {"DEU", true, "&Next >"},    // no SET32DEU.DLL: SET32ENG.DLL beside setup
+        {"ENU", false, "&Weiter >"}, // no driver at all: setup's own German
+    };
+    writeScript(baseScript());
+    for (const LanguageCase& c : cases) {
+        SCOPED_TRACE(std::string(c.sLanguage) + (c.driverBeside ? " with driver" : " without driver"));
+        WriteProfileStringA("Intl", "sLanguage", c.sLanguage);
+        DeleteFileA(folder.file("SET32ENG.DLL").c_str());
+        if (c.driverBeside) {
+            ASSERT_TRUE(CopyInto(kEnglishDriver, folder.path(), "SET32ENG.DLL"));
+        }
+        SetupRun run(folder.file("setup.exe"));
+        HWND page = run.waitForDialog(page::TargetEdit);
+        ASSERT_TRUE(page);
+        EXPECT_EQ(SetupRun::itemText(page, kNext), c.nextText);
+        SetupRun::click(page, kCancel);
+        HWND question = run.waitForMessageBox("");
+        ASSERT_TRUE(question);
+        SetupRun::click(question, kYes);
+        EXPECT_EQ(run.waitExit(), 1);
+    }
+}
+
+// A layout section named by the page's first text moves a control, adds one
+// with its own text, and "dialogdeu.windowpos" 0,0 puts the page at the top
+// left of the screen; the caption "dialogdeu.caption" takes the script value.
+TEST_F(SetupTest, LayoutSectionMovesAndRewordsControls) {
+    writeScript(baseScript("windowpos=0,0\n") +
+                "[Types]\nStandard=type.standard\n[type.standard]\ndescription=x\n"
+                "[\"Wahl des Setup-Typs\"]\n"
+                "\"CONTROL< Zurück\",0,button,0,10,196,42,16\n"
+                "\"CONTROLZusatztext\",-3,static,0,117,150,100,10\n");
+    SetupRun run(folder.file("setup.exe"));
+    HWND page = goToPage(run, 2);
+    ASSERT_TRUE(page);
+    Screenshot(page, "page_setup_type_with_layout");
+    EXPECT_EQ(SetupRun::text(page), "Testanwendung Setup");
+    RECT window;
+    GetWindowRect(page, &window);
+    EXPECT_EQ(window.left, 0);
+    EXPECT_EQ(window.top, 0);
+
+    RECT back = SetupRun::itemRect(page, GetDlgItem(page, kBack));
+    RECT next = SetupRun::itemRect(page, GetDlgItem(page, kNext));
+    // Back moved from x 209 to x 10 dialog units; Next stays at 251.
+    EXPECT_NEAR(back.left * 251.0 / next.left, 10.0, 1.0);
+    EXPECT_EQ(back.top, next.top);
+    HWND added = SetupRun::childByText(page, "Zusatztext");
+    ASSERT_TRUE(added);
+    RECT addedRect = SetupRun::itemRect(page, added);
+    EXPECT_NEAR(addedRect.left * 251.0 / next.left, 117.0, 2.0);
+    EXPECT_GT(addedRect.right, addedRect.left);
+}
+
+TEST_F(SetupTest, ConflictingProgramQuestion) {
+    const char kKey[] = "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\QvSetupTestConflict";
+    // The uninstaller lies in a folder with a blank, unquoted in the command;
+    // a program at the path's first word must not be started in its place.
+    std::string oldFolder = folder.file("Alte Anwendung");
+    CreateDirectoryA(oldFolder.c_str(), NULL);
+    ASSERT_TRUE(CopyInto(kRecorder, oldFolder, "uninst.exe"));
+    ASSERT_TRUE(CopyInto(kRecorder, folder.path(), "Alte.exe"));
+    std::string command = oldFolder + "\\uninst.exe " + record() + " uninstall";
+    HKEY key;
+    ASSERT_EQ(RegCreateKeyA(HKEY_CURRENT_USER, kKey, &key), ERROR_SUCCESS);
+    RegSetValueExA(key, "UninstallString", 0, REG_SZ, reinterpret_cast<const BYTE*>(command.c_str()),
+                   static_cast<DWORD>(command.size() + 1));
+    RegSetValueExA(key, "DisplayName", 0, REG_SZ, reinterpret_cast<const BYTE*>("Alte Anwendung"), 15);
+    RegCloseKey(key);
+    writeScript(baseScript() + "[Collisions]\nQvSetupTestConflict\n");
+
+    {  // No: the installation goes on.
+        SetupRun run(folder.file("setup.exe"));
+        HWND box = run.waitForMessageBox("\"Alte Anwendung\" ist auf diesem Rechner installiert");
+        ASSERT_TRUE(box);
+        EXPECT_NE(SetupRun::messageText(box).find("Möchten Sie \"Alte Anwendung\" entfernen?"), std::string::npos);
+        Screenshot(box, "conflict_question");
+        SetupRun::click(box, kNo);
+        HWND page = run.waitForDialog(page::TargetEdit);
+        ASSERT_TRUE(page);
+        SetupRun::click(page, kCancel);
+        HWND question = run.waitForMessageBox(kQuitQuestion);
+        ASSERT_TRUE(question);
+        SetupRun::click(question, kYes);
+        EXPECT_EQ(run.waitExit(), 1);
+    }
+    {  // Yes: the uninstaller starts and setup ends without its shut-down steps.
+        SetupRun run(folder.file("setup.exe"));
+        HWND box = run.waitForMessageBox("\"Alte Anwendung\" ist auf diesem Rechner installiert");
+        ASSERT_TRUE(box);
+        SetupRun::click(box, kYes);
+        EXPECT_EQ(run.waitExit(), 0);
+        EXPECT_TRUE(WaitForFileText(record(), "uninstall "));
+    }
+    RegDeleteKeyA(HKEY_CURRENT_USER, kKey);
+}
+
+// The sound plays on its own thread from the start; setup waits for it after
+// the "Exec" programs and before its closing message.
+TEST_F(SetupTest, SoundEndsBeforeTheClosingMessage) {
+    ASSERT_TRUE(CopyInto(kSoundLibrary, folder.path(), "sonafix.dll"));
+    ASSERT_TRUE(WriteTextFile(folder.file("klang.ogg"), "event:" + eventName()));
+    writeScript(baseScript() + "[morlin]\nsoundfile=" + folder.file("klang.ogg") + "\n[Exec]\n" + recorderLine("exec"));
+    SetupRun run(folder.file("setup.exe"));
+    std::string soundLog = folder.file("klang.ogg.log");
+    ASSERT_TRUE(WaitForFileText(soundLog, "play 0x20000"));
+    HWND page = goToPage(run, 1);
+    ASSERT_TRUE(page);
+    SetupRun::setChecked(page, page::TermsAccept, true);
+    SetupRun::click(page, kNext);
+
+    // The Exec program has run; the closing message waits for the sound.
+    ASSERT_TRUE(WaitForFileText(record(), "exec "));
+    EXPECT_FALSE(run.waitForMessageBox(kDone, 300));
+    EXPECT_EQ(ReadTextFile(soundLog).find("end"), std::string::npos);
+    SetEvent(event);
+    HWND done = run.waitForMessageBox(kDone);
+    ASSERT_TRUE(done);
+    EXPECT_NE(ReadTextFile(soundLog).find("end"), std::string::npos);
+    SetupRun::click(done, IDOK);
+    EXPECT_EQ(run.waitExit(), 1);
+}
+
+TEST_F(SetupTest, MissingScriptIsReported) {
+    SetupRun run(folder.file("setup.exe"));
+    HWND box = run.waitForMessageBox("APPSETUP.INF");
+    ASSERT_TRUE(box);
+    SetupRun::click(box, IDOK);
+    HWND general = run.waitForMessageBox("could not be propperly initialized");
+    ASSERT_TRUE(general);
+    SetupRun::click(general, IDOK);
+    EXPECT_EQ(run.waitExit(), 0);
+}
+
+}  // namespace
