@@ -37,6 +37,19 @@ protected:
         return result;
     }
 
+    // Gives the file the last-write time 21 February 2012, 12:00 UTC.
+    static bool writtenOn21February2012(const std::string& file)
+    {
+        HANDLE h = CreateFileA(file.c_str(), GENERIC_WRITE, 0, NULL, OPEN_EXISTING, 0, NULL);
+        if (h == INVALID_HANDLE_VALUE)
+            return false;
+        SYSTEMTIME st = {2012, 2, 2, 21, 12, 0, 0, 0};
+        FILETIME ft;
+        bool ok = SystemTimeToFileTime(&st, &ft) && SetFileTime(h, NULL, NULL, &ft);
+        CloseHandle(h);
+        return ok;
+    }
+
     // Selects modules through a setup type of the current script.
     static void selectModules(const char* typeSection) { ReadSetupType(typeSection); }
 };
@@ -120,13 +133,7 @@ TEST_F(Conditions, IniPrefixWithValueSuffixAndDate)
     // A file of 21 February 2012 in a folder named by an INI entry.
     WinTempDir data;
     std::string file = data.write("vanto.dat", "x");
-    HANDLE h = CreateFileA(file.c_str(), GENERIC_WRITE, 0, NULL, OPEN_EXISTING, 0, NULL);
-    ASSERT_NE(h, INVALID_HANDLE_VALUE);
-    SYSTEMTIME st = {2012, 2, 2, 21, 12, 0, 0, 0};
-    FILETIME ft;
-    SystemTimeToFileTime(&st, &ft);
-    SetFileTime(h, NULL, NULL, &ft);
-    CloseHandle(h);
+    ASSERT_TRUE(writtenOn21February2012(file));
     std::string ini = dir.write("vanto.ini", "[Install]\r\nFolder=" + data.path() + "\r\nEmpty=\r\n");
 
     const std::string prefix = "$IFINI(" + ini + ",Install,Folder,\\vanto.dat";
@@ -166,13 +173,7 @@ TEST_F(Conditions, IniPrefixWithFieldsAtTheirFullLengthKeepsItsDate)
     std::string suffix = suffixFolder.substr(data.path().size()) + "\\vanto.dat";
     ASSERT_EQ(suffix.size(), 199u);
     std::string file = data.write(suffixFolder.substr(data.path().size() + 1) + "\\vanto.dat", "x");
-    HANDLE h = CreateFileA(file.c_str(), GENERIC_WRITE, 0, NULL, OPEN_EXISTING, 0, NULL);
-    ASSERT_NE(h, INVALID_HANDLE_VALUE);
-    SYSTEMTIME st = {2012, 2, 2, 21, 12, 0, 0, 0};
-    FILETIME ft;
-    SystemTimeToFileTime(&st, &ft);
-    SetFileTime(h, NULL, NULL, &ft);
-    CloseHandle(h);
+    ASSERT_TRUE(writtenOn21February2012(file));
 
     std::string section(79, 's');
     std::string key(119, 'k');
