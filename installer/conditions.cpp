@@ -10,13 +10,14 @@
 #include <string.h>
 
 // Text between an opening prefix and the first ")" of the line into out; the
-// position after the ")" or NULL when the line has none.
-static const char* ReadArgument(const char* start, char* out, size_t size)
+// position after the ")" or NULL when the line has none.  *fits tells whether
+// the whole text fit into out.
+static const char* ReadArgument(const char* start, char* out, size_t size, int* fits)
 {
     const char* close = strchr(start, ')');
     if (!close)
         return NULL;
-    CopyTextN(out, size, start, (size_t)(close - start));
+    *fits = CopyTextN(out, size, start, (size_t)(close - start));
     return close + 1;
 }
 
@@ -77,19 +78,24 @@ static int EvaluateIniCondition(const char* args)
 static int EvaluatePrefix(const char** text)
 {
     const char* p = *text;
-    char arg[TEXT_BUFFER_SIZE * 2];
+    // Room for the five "$IFINI(" fields at their full sizes, with their
+    // separators and quotes.
+    char arg[TEXT_BUFFER_SIZE * 4];
+    int fits = 1;
     const char* after;
     int result;
     if (StartsWithNoCase(p, "$IFINI(")) {
-        if (!(after = ReadArgument(p + 7, arg, sizeof arg)))
+        if (!(after = ReadArgument(p + 7, arg, sizeof arg, &fits)))
             return -2;
-        result = EvaluateIniCondition(arg);
+        // An argument cut short could lose its date and hold where it should
+        // not: it fails instead.
+        result = fits && EvaluateIniCondition(arg);
     } else if (StartsWithNoCase(p, "$IFMODULE(")) {
-        if (!(after = ReadArgument(p + 10, arg, sizeof arg)))
+        if (!(after = ReadArgument(p + 10, arg, sizeof arg, &fits)))
             return -2;
         result = IsModuleSelected(arg);
     } else if (StartsWithNoCase(p, "$IFNOTMODULE(")) {
-        if (!(after = ReadArgument(p + 13, arg, sizeof arg)))
+        if (!(after = ReadArgument(p + 13, arg, sizeof arg, &fits)))
             return -2;
         result = !IsModuleSelected(arg);
     } else if (StartsWithNoCase(p, "$IFOS(WINNT)")) {

@@ -6,6 +6,7 @@
 #include "platform.h"
 #include "script_fixture.h"
 
+#include <algorithm>
 #include <string>
 
 namespace {
@@ -34,6 +35,19 @@ protected:
             result += (GetLineField(l, -1, key, sizeof key) ? key : "?") + std::string("|");
         }
         return result;
+    }
+
+    // Gives the file the last-write time 21 February 2012, 12:00 UTC.
+    static bool writtenOn21February2012(const std::string& file)
+    {
+        HANDLE h = CreateFileA(file.c_str(), GENERIC_WRITE, 0, NULL, OPEN_EXISTING, 0, NULL);
+        if (h == INVALID_HANDLE_VALUE)
+            return false;
+        SYSTEMTIME st = {2012, 2, 2, 21, 12, 0, 0, 0};
+        FILETIME ft;
+        bool ok = SystemTimeToFileTime(&st, &ft) && SetFileTime(h, NULL, NULL, &ft);
+        CloseHandle(h);
+        return ok;
     }
 
     // Selects modules through a setup type of the current script.
@@ -119,13 +133,7 @@ TEST_F(Conditions, IniPrefixWithValueSuffixAndDate)
     // A file of 21 February 2012 in a folder named by an INI entry.
     WinTempDir data;
     std::string file = data.write("vanto.dat", "x");
-    HANDLE h = CreateFileA(file.c_str(), GENERIC_WRITE, 0, NULL, OPEN_EXISTING, 0, NULL);
-    ASSERT_NE(h, INVALID_HANDLE_VALUE);
-    SYSTEMTIME st = {2012, 2, 2, 21, 12, 0, 0, 0};
-    FILETIME ft;
-    SystemTimeToFileTime(&st, &ft);
-    SetFileTime(h, NULL, NULL, &ft);
-    CloseHandle(h);
+    ASSERT_TRUE(writtenOn21February2012(file));
     std::string ini = dir.write("vanto.ini", "[Install]\r\nFolder=" + data.path() + "\r\nEmpty=\r\n");
 
     const std::string prefix = "$IFINI(" + ini + ",Install,Folder,\\vanto.dat";
@@ -145,6 +153,38 @@ TEST_F(Conditions, IniPrefixWithValueSuffixAndDate)
     // Dates compare as numbers (year minus 1900, month, day): a file of 2012
     // is newer than a script date of 1999.
     EXPECT_EQ(keys("t"), "nodate|from1999|sameday|twodigityear|notnokey|end|");
+}
+
+TEST_F(Conditions, IniPrefixWithFieldsAtTheirFullLengthKeepsItsDate)
+{
+    // Each field as long as its buffer allows: an INI file path of 259
+    // characters, a section of 79, a key of 119 and a suffix of 199.  The date
+    // after them is still read, so a file of 21 February 2012 is too old for
+    // a script date of the next day.
+    auto folderChain = [](std::string base, size_t length) {
+        while (base.size() < length) {
+            base += "\\" + std::string(std::min<size_t>(40, length - base.size() - 1), 'f');
+            CreateDirectoryA(base.c_str(), NULL);
+        }
+        return base;
+    };
+    WinTempDir data;
+    std::string suffixFolder = folderChain(data.path(), data.path().size() + 199 - 10);
+    std::string suffix = suffixFolder.substr(data.path().size()) + "\\vanto.dat";
+    ASSERT_EQ(suffix.size(), 199u);
+    std::string file = data.write(suffixFolder.substr(data.path().size() + 1) + "\\vanto.dat", "x");
+    ASSERT_TRUE(writtenOn21February2012(file));
+
+    std::string section(79, 's');
+    std::string key(119, 'k');
+    std::string iniFolder = folderChain(dir.path(), 259 - 9);
+    std::string ini = iniFolder + "\\long.ini";
+    ASSERT_EQ(ini.size(), 259u);
+    dir.write(ini.substr(dir.path().size() + 1), "[" + section + "]\r\n" + key + "=" + data.path() + "\r\n");
+
+    const std::string prefix = "$IFINI(" + ini + "," + section + "," + key + "," + suffix;
+    load("[t]\r\n" + prefix + ",1120221)sameday\r\n" + prefix + ",1120222)nextday\r\nend\r\n");
+    EXPECT_EQ(keys("t"), "sameday|end|");
 }
 
 TEST_F(Conditions, ViewerPrefix)
