@@ -13,6 +13,9 @@
 #include <memory>
 #include <vector>
 
+#include <io.h>
+#include <windows.h>
+
 namespace {
 
 class SetupMemberNames
@@ -187,6 +190,12 @@ QdsContents readSetupContainer(const wxString& path)
             result.failure = QdsFailure::CannotOpen;
             return result;
         }
+    }
+    // The path comes from a configuration file and may name a device (a
+    // serial port, a pipe) rather than a file: a read there can wait for ever.
+    if (GetFileType(reinterpret_cast<HANDLE>(_get_osfhandle(file.fd()))) != FILE_TYPE_DISK) {
+        result.failure = QdsFailure::CannotOpen;
+        return result;
     }
     unsigned char header[qds::kHeaderSize];
     if (file.Read(header, sizeof header) != static_cast<ssize_t>(sizeof header) || !isHeader(header)) {

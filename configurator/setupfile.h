@@ -11,7 +11,8 @@
 enum class QdsFailure
 {
     None,
-    CannotOpen,     // the file does not open for reading
+    CannotOpen,     // the file does not open for reading, or the path names
+                    // a device (a serial port, a pipe) rather than a file
     BadHeader,      // shorter than 32 bytes, or the header differs
     CannotRead,     // the rest of the file cannot be read whole
     TooLarge,       // the file is larger than kMaxContainerSize

@@ -157,15 +157,18 @@ int wxSerialPort::Read(char* buffer, unsigned size)
     // Wine's serial driver still leaves it pending when nothing has arrived.
     // A pending read is cancelled and awaited here (it gives what had come
     // by then), so the caller's buffer is never written after Read returns.
-    return cancelPending();
+    // A device that has gone ends the pending read with an error of its own.
+    bool failed = false;
+    const int got = cancelPending(&failed);
+    return failed ? -1 : got;
 }
 
-int wxSerialPort::cancelPending()
+int wxSerialPort::cancelPending(bool* failed)
 {
     OVERLAPPED* ov = overlapped(m_ov);
     CancelIoEx(fd, ov);
     DWORD count = 0;
-    GetOverlappedResult(fd, ov, &count, TRUE);
+    *failed = !GetOverlappedResult(fd, ov, &count, TRUE) && GetLastError() != ERROR_OPERATION_ABORTED;
     ResetEvent(ov->hEvent);
     return static_cast<int>(count);
 }
@@ -213,8 +216,10 @@ int wxSerialPort::Write(const char* buffer, unsigned size)
         }
     }
 
-    if (WaitForSingleObject(ov->hEvent, remaining()) == WAIT_TIMEOUT)
-        return cancelPending();
+    if (WaitForSingleObject(ov->hEvent, remaining()) == WAIT_TIMEOUT) {
+        bool failed = false;
+        return cancelPending(&failed);
+    }
     count = 0;
     if (GetOverlappedResult(fd, ov, &count, TRUE))
         ResetEvent(ov->hEvent);

@@ -128,8 +128,10 @@ public:
     wxSerYielder* yielder;
 
 private:
-    // Cancels the pending read or write and gives the count it had reached.
-    int cancelPending();
+    // Cancels the pending read or write and waits for its end: the count it
+    // had reached. *failed tells whether it ended with an error of the driver
+    // (the device has gone) rather than by completing or by the cancel.
+    int cancelPending(bool* failed);
     // Reads and clears the driver's error flags; false when it cannot.
     bool readErrorFlags(unsigned long* errors);
 

@@ -1,5 +1,6 @@
 // Reading setup containers: containers made by mkqds (with Info-ZIP's zip) in
 // the test fixture, and a few made in memory for the limits.
+#include "ampsim_fixture.h"
 #include "qdsformat.h"
 #include "setupfile.h"
 
@@ -8,8 +9,12 @@
 #include <wx/mstream.h>
 #include <wx/zipstrm.h>
 
+#include <chrono>
 #include <cstring>
+#include <future>
+#include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -106,6 +111,42 @@ TEST(SetupContainer, EachBrokenContainerFailsWithItsOwnRule)
         // A partly read setup never comes out.
         EXPECT_TRUE(r.upperText.empty() || r.lowerText.empty());
     }
+}
+
+// Reads `path` on a thread of its own; false when the read has not ended
+// within `ms` (the reader is then left waiting, and the test fails instead
+// of hanging).
+bool readsWithin(const wxString& path, unsigned ms, QdsContents* result)
+{
+    auto done = std::make_shared<std::promise<QdsContents>>();
+    std::future<QdsContents> read = done->get_future();
+    std::thread([done, path] { done->set_value(readSetupContainer(path)); }).detach();
+    if (read.wait_for(std::chrono::milliseconds(ms)) != std::future_status::ready)
+        return false;
+    *result = read.get();
+    return true;
+}
+
+TEST(SetupContainer, PathThatNamesADeviceIsNotRead)
+{
+    // A configuration file may name a serial port or a pipe as a setup file;
+    // neither ever sends a header, so a read there would wait for ever.
+    AmpSimFixture sim("--silent");
+    ASSERT_TRUE(sim.running()) << sim.error();
+    const std::string pipeName = "\\\\.\\pipe\\qv-setup-" + std::to_string(GetCurrentProcessId());
+    const HANDLE pipe = CreateNamedPipeA(pipeName.c_str(), PIPE_ACCESS_DUPLEX, PIPE_TYPE_BYTE | PIPE_WAIT, 1, 4096,
+                                         4096, 0, nullptr);
+    ASSERT_NE(pipe, INVALID_HANDLE_VALUE);
+    for (const std::string& path : {sim.device(), pipeName}) {
+        SCOPED_TRACE(path);
+        QdsContents r;
+        if (!readsWithin(path, 5000, &r)) {
+            ADD_FAILURE() << "the read waits for the device";
+            continue;
+        }
+        EXPECT_EQ(failureName(r.failure), std::string("CannotOpen"));
+    }
+    CloseHandle(pipe);
 }
 
 // A container in memory: the header, then `archive` scrambled.

@@ -293,3 +293,24 @@ TEST(AmpSimFixture, ReportsASimulatorThatDoesNotStart)
     EXPECT_FALSE(sim.running());
     EXPECT_NE(sim.error().find("\"--firmware\""), std::string::npos) << sim.error();
 }
+
+TEST(SerialPort, ReadOnAPortWhoseDeviceHasGoneFails)
+{
+    Connected c("");
+    ASSERT_CONNECTED(c);
+    ASSERT_EQ(writeText(c.port, "HH\r"), 3);
+    EXPECT_EQ(collect(c.port, kProbeAnswer.size(), 3000), kProbeAnswer);
+    // The simulator's end closes the terminal's far side: from then on a
+    // read is an error, not "nothing has arrived".
+    ASSERT_TRUE(c.sim.stop());
+    char buffer[64];
+    int n = 0;
+    const ULONGLONG end = GetTickCount64() + 3000;
+    while (n == 0 && GetTickCount64() < end) {
+        n = c.port.Read(buffer, sizeof buffer);
+        if (n == 0)
+            sleepms(10);
+    }
+    EXPECT_EQ(n, -1);
+    EXPECT_EQ(writeText(c.port, "HH\r"), -1);
+}
