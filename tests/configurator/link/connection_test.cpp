@@ -1,6 +1,8 @@
 // The connection road, closing and the heartbeat.
 #include "link_fixture.h"
 
+#include <algorithm>
+
 namespace {
 
 // The commands as written, the reset sequence shown as "<reset>".
@@ -60,6 +62,62 @@ TEST_F(LinkTest, ConnectionAtCurrentFirmwareReadsTheAmplifierInOrder)
     EXPECT_EQ(host.status, "Ready");
     EXPECT_EQ(host.busy, 0);
     EXPECT_FALSE(link.isBusy());
+}
+
+TEST_F(LinkTest, FirmwareVersionsAtEachThresholdTakeTheirRoad)
+{
+    const std::vector<std::string> oldRoad = {"status\r", "version\r", "dldsetup6\r", "delay\r"};
+    const std::vector<std::string> oneByOne = {"status\r",      "version\r",     "getnsu\r", "nm\r",
+                                               "getname001\r", "getname002\r", "delay\r"};
+    const std::vector<std::string> bulk = {"status\r", "version\r", "getnsu\r", "nm\r", "getnamea\r", "delay\r", "pwr?\r"};
+    const std::vector<std::string> oldStatus = {"Connecting to Amplifier on Port COM7", "Ready"};
+    const std::vector<std::string> oneByOneStatus = {"Connecting to Amplifier on Port COM7", "Reading Setup Names",
+                                                     "Reading Setup 1 of 2", "Reading Setup 2 of 2", "Ready"};
+    const std::vector<std::string> bulkStatus = {"Connecting to Amplifier on Port COM7", "Reading Setup Names", "Ready"};
+    struct Case
+    {
+        int firmware;
+        const std::vector<std::string>& commands; // after the presence probe
+        const std::vector<std::string>& status;
+        long icon; // of the one firmware message, 0 for none
+    };
+    const Case cases[] = {
+        {249, oldRoad, oldStatus, wxICON_EXCLAMATION},      {250, oneByOne, oneByOneStatus, wxICON_EXCLAMATION},
+        {299, oneByOne, oneByOneStatus, wxICON_EXCLAMATION}, {300, bulk, bulkStatus, 0},
+        {399, bulk, bulkStatus, 0},                          {400, bulk, bulkStatus, wxICON_EXCLAMATION},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.firmware);
+        live.reset();
+        port.open = false;
+        port.written.clear();
+        host.calls.clear();
+        messages.clear();
+        amp.replies.clear();
+        amp.standard(c.firmware, 2);
+        amp.says("getnamea\r", "\x06");
+        EXPECT_TRUE(link.openConnection());
+        EXPECT_EQ(live.firmwareVersion, c.firmware);
+
+        const std::vector<std::string> written = commands(port);
+        const auto probe = std::find(written.begin(), written.end(), "HH\r");
+        ASSERT_NE(probe, written.end());
+        EXPECT_EQ(std::vector<std::string>(probe + 1, written.end()), c.commands);
+
+        std::vector<std::string> status;
+        for (const auto& call : host.calls)
+            if (call.compare(0, 7, "status:") == 0)
+                status.push_back(call.substr(7));
+        EXPECT_EQ(status, c.status);
+
+        ASSERT_EQ(messages.size(), c.icon != 0 ? 1u : 0u);
+        if (c.icon != 0) {
+            EXPECT_EQ(icon(messages[0].style), c.icon);
+            // The note names the version with four digits; the warning names none.
+            EXPECT_EQ(messages[0].text.Contains(wxString::Format("firmware version %04d.", c.firmware)),
+                      c.firmware < 300);
+        }
+    }
 }
 
 TEST_F(LinkTest, DraftOfTheSameModelStaysUnmodified)
