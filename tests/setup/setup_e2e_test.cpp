@@ -7,6 +7,7 @@
 
 #include "driver.h"
 #include "setup_fixture.h"
+#include "win_temp_dir.h"
 
 namespace {
 
@@ -41,7 +42,7 @@ void Screenshot(HWND window, const std::string& name) {
 // Waits until the text file holds `part` (a program started by setup writes it).
 bool WaitForFileText(const std::string& path, const std::string& part, DWORD timeoutMs = 20000) {
     DWORD start = GetTickCount();
-    while (ReadTextFile(path).find(part) == std::string::npos) {
+    while (WinTempDir::read(path).find(part) == std::string::npos) {
         if (GetTickCount() - start > timeoutMs) return false;
         Sleep(50);
     }
@@ -79,7 +80,7 @@ protected:
     std::string recorderLine(const std::string& tag, bool hold = false) const {
         return "\"" + kRecorder + "\",\"" + record() + " " + tag + (hold ? " " + eventName() : "") + "\"\n";
     }
-    void writeScript(const std::string& text) { ASSERT_TRUE(WriteTextFile(folder.file("appsetup.inf"), text)); }
+    void writeScript(const std::string& text) { folder.write("appsetup.inf", text); }
     // `dialogLines`: more keys of section "dialogdeu".
     std::string baseScript(const std::string& dialogLines = "") const {
         return "[dialogdeu]\ncaption=\"Testanwendung Setup\"\nappname=Testanwendung\ndefdir32=Testanwendung\n" +
@@ -118,16 +119,16 @@ protected:
         return run.waitForDialog(page::ModuleAnchor, {page::TypeList});
     }
 
-    TestFolder folder;
+    WinTempDir folder;
     HANDLE event = NULL;
     char savedLanguage[16] = "";
 };
 
 TEST_F(SetupTest, FullInstallationThroughEveryPage) {
     writeScript(fullScript() + "[Exec]\n" + recorderLine("exec", true) + kCopyLists);
-    ASSERT_TRUE(WriteTextFile(folder.file("nutzungsbedingungen.txt"), "Bedingungen der Testanwendung"));
+    folder.write("nutzungsbedingungen.txt", "Bedingungen der Testanwendung");
     for (const char* name : {"liesmich.txt", "daten.txt", "a.txt", "b.txt", "c.txt"})
-        ASSERT_TRUE(WriteTextFile(folder.file(name), std::string("Inhalt von ") + name));
+        folder.write(name, std::string("Inhalt von ") + name);
     SetupRun run(folder.file("setup.exe"));
 
     HWND main = run.waitForMainWindow();
@@ -185,18 +186,18 @@ TEST_F(SetupTest, FullInstallationThroughEveryPage) {
 
     HWND done = run.waitForMessageBox(kDone);
     ASSERT_TRUE(done);
-    std::string lines = ReadTextFile(record());
+    std::string lines = WinTempDir::read(record());
     EXPECT_NE(lines.find("exec " + target() + "\n"), std::string::npos) << lines;
     SetupRun::click(done, IDOK);
     EXPECT_EQ(run.waitExit(), 1);
 
     // The copy lists of every disk and of the modules chosen (B and C, not A).
-    EXPECT_EQ(ReadTextFile(target() + "\\liesmich.txt"), "Inhalt von liesmich.txt");
-    EXPECT_EQ(ReadTextFile(target() + "\\daten.txt"), "Inhalt von daten.txt");
-    EXPECT_EQ(ReadTextFile(target() + "\\B\\b.txt"), "Inhalt von b.txt");
-    EXPECT_EQ(ReadTextFile(target() + "\\C\\c.txt"), "Inhalt von c.txt");
+    EXPECT_EQ(WinTempDir::read(target() + "\\liesmich.txt"), "Inhalt von liesmich.txt");
+    EXPECT_EQ(WinTempDir::read(target() + "\\daten.txt"), "Inhalt von daten.txt");
+    EXPECT_EQ(WinTempDir::read(target() + "\\B\\b.txt"), "Inhalt von b.txt");
+    EXPECT_EQ(WinTempDir::read(target() + "\\C\\c.txt"), "Inhalt von c.txt");
     EXPECT_FALSE(FolderExists(target() + "\\A"));
-    std::string log = ReadTextFile(target() + "\\morlin.log");
+    std::string log = WinTempDir::read(target() + "\\morlin.log");
     EXPECT_EQ(log.substr(0, 16), "JTestanwendung\r\n") << log;
     EXPECT_NE(log.find("B" + target() + "\\liesmich.txt\r\n"), std::string::npos) << log;
 }
@@ -232,10 +233,10 @@ TEST_F(SetupTest, CopyErrorEndAbortsWithExitCodeZero) {
 // the terms are then read from there.
 TEST_F(SetupTest, BackFromEachPage) {
     writeScript(fullScript());
-    ASSERT_TRUE(WriteTextFile(folder.file("nutzungsbedingungen.txt"), "aus dem Setup-Ordner"));
+    folder.write("nutzungsbedingungen.txt", "aus dem Setup-Ordner");
     CreateDirectoryA(folder.file("Ziel").c_str(), NULL);
     CreateDirectoryA(target().c_str(), NULL);
-    ASSERT_TRUE(WriteTextFile(target() + "\\nutzungsbedingungen.txt", "aus dem Zielordner"));
+    folder.write("Ziel\\Anwendung\\nutzungsbedingungen.txt", "aus dem Zielordner");
     SetupRun run(folder.file("setup.exe"));
 
     HWND page = goToPage(run, 1);
@@ -420,7 +421,7 @@ TEST_F(SetupTest, ConflictingProgramQuestion) {
 // the "Exec" programs and before its closing message.
 TEST_F(SetupTest, SoundEndsBeforeTheClosingMessage) {
     ASSERT_TRUE(CopyInto(kSoundLibrary, folder.path(), "sonafix.dll"));
-    ASSERT_TRUE(WriteTextFile(folder.file("klang.ogg"), "event:" + eventName()));
+    folder.write("klang.ogg", "event:" + eventName());
     writeScript(baseScript() + "[morlin]\nsoundfile=" + folder.file("klang.ogg") + "\n[Exec]\n" + recorderLine("exec"));
     SetupRun run(folder.file("setup.exe"));
     std::string soundLog = folder.file("klang.ogg.log");
@@ -433,11 +434,11 @@ TEST_F(SetupTest, SoundEndsBeforeTheClosingMessage) {
     // The Exec program has run; the closing message waits for the sound.
     ASSERT_TRUE(WaitForFileText(record(), "exec "));
     EXPECT_FALSE(run.waitForMessageBox(kDone, 300));
-    EXPECT_EQ(ReadTextFile(soundLog).find("end"), std::string::npos);
+    EXPECT_EQ(WinTempDir::read(soundLog).find("end"), std::string::npos);
     SetEvent(event);
     HWND done = run.waitForMessageBox(kDone);
     ASSERT_TRUE(done);
-    EXPECT_NE(ReadTextFile(soundLog).find("end"), std::string::npos);
+    EXPECT_NE(WinTempDir::read(soundLog).find("end"), std::string::npos);
     SetupRun::click(done, IDOK);
     EXPECT_EQ(run.waitExit(), 1);
 }
