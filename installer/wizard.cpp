@@ -23,6 +23,21 @@ const UINT_PTR kExecAtStartTimer = 1001;
 
 HINSTANCE OwnInstance() { return GetModuleHandleA(NULL); }
 
+// The wizard's one handling of Cancel and Back: Cancel asks string 432 and,
+// on Yes, ends the page with `cancelResult`; Back ends it with 9.  true when
+// the command was one of the two.
+bool HandleCancelOrBack(HWND dialog, WORD command, INT_PTR cancelResult) {
+    if (command == PageCancel) {
+        if (AskYesNo(dialog, IDS_QUIT_QUESTION)) EndDialog(dialog, cancelResult);
+        return true;
+    }
+    if (command == PageBack) {
+        EndDialog(dialog, PageBack);
+        return true;
+    }
+    return false;
+}
+
 void RemoveHelpButton(HWND dialog) {
     HWND help = GetDlgItem(dialog, IDC_HELP_BUTTON);
     if (help) SendMessageA(help, WM_CLOSE, 0, 0);
@@ -291,12 +306,10 @@ INT_PTR CALLBACK TargetDirDlgProc(HWND dialog, UINT message, WPARAM wParam, LPAR
         }
         return TRUE;
     case WM_COMMAND:
+        if (HandleCancelOrBack(dialog, LOWORD(wParam), 0)) return TRUE;  // Cancel ends this page with 0
         switch (LOWORD(wParam)) {
         case PageNext:
             if (AcceptTarget(dialog)) EndDialog(dialog, 1);
-            return TRUE;
-        case PageCancel:
-            if (AskYesNo(dialog, IDS_QUIT_QUESTION)) EndDialog(dialog, 0);
             return TRUE;
         case IDC_BROWSE:
             if (BrowseForFolder(dialog, 0, TargetFolder)) {
@@ -420,6 +433,7 @@ INT_PTR CALLBACK SetupTypeDlgProc(HWND dialog, UINT message, WPARAM wParam, LPAR
         InitTypeList(dialog);
         return TRUE;
     case WM_COMMAND:
+        if (HandleCancelOrBack(dialog, LOWORD(wParam), PageCancel)) return TRUE;
         switch (LOWORD(wParam)) {
         case IDC_TYPE_LIST:
             if (HIWORD(wParam) == LBN_SELCHANGE) ShowTypeDescription(dialog, GetDlgItem(dialog, IDC_TYPE_LIST));
@@ -432,12 +446,6 @@ INT_PTR CALLBACK SetupTypeDlgProc(HWND dialog, UINT message, WPARAM wParam, LPAR
             }
             return TRUE;
         }
-        case PageCancel:
-            if (AskYesNo(dialog, IDS_QUIT_QUESTION)) EndDialog(dialog, PageCancel);
-            return TRUE;
-        case PageBack:
-            EndDialog(dialog, PageBack);
-            return TRUE;
         }
         break;
     }
@@ -450,16 +458,11 @@ INT_PTR CALLBACK ModulesDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM
         InitModulePage(dialog);
         return TRUE;
     case WM_COMMAND:
+        if (HandleCancelOrBack(dialog, LOWORD(wParam), PageCancel)) return TRUE;
         switch (LOWORD(wParam)) {
         case PageNext:
             StoreModuleIds(dialog, true);
             EndDialog(dialog, PageNext);
-            return TRUE;
-        case PageCancel:
-            if (AskYesNo(dialog, IDS_QUIT_QUESTION)) EndDialog(dialog, PageCancel);
-            return TRUE;
-        case PageBack:
-            EndDialog(dialog, PageBack);
             return TRUE;
         case IDC_HELP_BUTTON:
             WinHelpA(MainWindow, HelpFile, HELP_CONTEXT, 8001);
