@@ -227,6 +227,49 @@ TEST_F(SetupTest, CopyErrorEndAbortsWithExitCodeZero) {
     EXPECT_EQ(run.waitExit(), 0);
 }
 
+// A target folder that cannot be created asks whether to choose another: Yes
+// goes back to the target page (the progress dialog stays open) and a new log
+// starts with the next copy phase; No ends setup at once with exit code 0.
+TEST_F(SetupTest, TargetFolderThatCannotBeCreated) {
+    const char kQuestion[] = "nicht erstellen";
+    writeScript(baseScript() + "[needed.space]\nminspace=0\nminwindows=0\n");
+    const std::string unreachable = "Q:\\kein\\Laufwerk";  // no drive Q: in the test prefix
+    {
+        SetupRun run(folder.file("setup.exe"));
+        HWND page = passTargetPage(run, run.waitForDialog(page::TargetEdit), unreachable);
+        ASSERT_TRUE(page);
+        SetupRun::setChecked(page, page::TermsAccept, true);
+        SetupRun::click(page, kNext);
+        HWND question = run.waitForMessageBox(kQuestion);
+        ASSERT_TRUE(question);
+        SetupRun::click(question, kYes);
+        page = run.waitForDialog(page::TargetEdit);
+        ASSERT_TRUE(page);
+        EXPECT_TRUE(run.waitForDialog(page::ProgressBar, {}, 0));
+        SetupRun::setItemText(page, page::TargetEdit, target());
+        SetupRun::click(page, kNext);
+        ASSERT_TRUE(page = run.waitForDialog(page::TermsAccept));
+        SetupRun::setChecked(page, page::TermsAccept, true);
+        SetupRun::click(page, kNext);
+        HWND done = run.waitForMessageBox(kDone);
+        ASSERT_TRUE(done);
+        SetupRun::click(done, IDOK);
+        EXPECT_EQ(run.waitExit(), 1);
+        EXPECT_EQ(WinTempDir::read(target() + "\\morlin.log").substr(0, 16), "JTestanwendung\r\n");
+    }
+    {
+        SetupRun run(folder.file("setup.exe"));
+        HWND page = passTargetPage(run, run.waitForDialog(page::TargetEdit), unreachable);
+        ASSERT_TRUE(page);
+        SetupRun::setChecked(page, page::TermsAccept, true);
+        SetupRun::click(page, kNext);
+        HWND question = run.waitForMessageBox(kQuestion);
+        ASSERT_TRUE(question);
+        SetupRun::click(question, kNo);
+        EXPECT_EQ(run.waitExit(), 0);
+    }
+}
+
 // Back: terms and setup type go back to the target page, modules to the
 // setup type.  Back on the terms page and Next again: the "ExecAtStart" run of
 // the second showing makes the existing target folder the working folder, so
