@@ -636,6 +636,52 @@ static int MakeTempCopy(const char* source, const char* destFolder, char* tempNa
     return CopyText(tempName, size, GetFileNamePart(tempPath));
 }
 
+// 1 when the file starts with the mark of an LZ-compressed file ("SZDD").
+static int IsLzCompressed(const char* path)
+{
+    static const unsigned char mark[8] = {'S', 'Z', 'D', 'D', 0x88, 0xf0, 0x27, 0x33};
+    unsigned char head[8];
+    DWORD got = 0;
+    HANDLE file = CreateFileA(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, NULL, OPEN_EXISTING, 0, NULL);
+    if (file == INVALID_HANDLE_VALUE)
+        return 0;
+    int compressed = ReadFile(file, head, sizeof head, &got, NULL) && got == sizeof head && !memcmp(head, mark, 8);
+    CloseHandle(file);
+    return compressed;
+}
+
+// Copies a source to a destination where no file of its name exists; the
+// result bits as VerInstallFileA gives them, or CopyNewFileExists when a file
+// of that name turned up after all.
+const DWORD CopyNewFileExists = 0xffffffff;
+static DWORD CopyNewFile(const char* source, const char* destFolder, const char* destName)
+{
+    char dest[MAX_PATH + 1];
+    if (!JoinPath(dest, sizeof dest, destFolder, destName))
+        return VIF_CANNOTCREATE;
+    if (CopyFileA(source, dest, TRUE))
+        return 0;
+    switch (GetLastError()) {
+    case ERROR_FILE_EXISTS:
+    case ERROR_ALREADY_EXISTS:
+        return CopyNewFileExists;
+    case ERROR_FILE_NOT_FOUND:
+    case ERROR_PATH_NOT_FOUND:
+        return GetFileAttributesA(source) == INVALID_FILE_ATTRIBUTES ? VIF_CANNOTREADSRC : VIF_CANNOTCREATE;
+    case ERROR_DISK_FULL:
+    case ERROR_HANDLE_DISK_FULL:
+        return VIF_OUTOFSPACE;
+    case ERROR_NOT_ENOUGH_MEMORY:
+    case ERROR_OUTOFMEMORY:
+        return VIF_OUTOFMEMORY;
+    case ERROR_SHARING_VIOLATION:
+    case ERROR_LOCK_VIOLATION:
+        return VIF_SHARINGVIOLATION;
+    default:
+        return VIF_CANNOTCREATE;
+    }
+}
+
 // Puts the temporary copy in place of the installed file in destFolder: our
 // own move, where Windows would be told to force the installation.  (Wine's
 // VerInstallFileA, forced with the temporary copy as source, deletes the
@@ -763,8 +809,17 @@ int InstallSingleFile(const char* sourcePath, const char* targetFolder, CopyCall
 
     char tempName[MAX_PATH + 1] = "";
     UINT tempLength = sizeof tempName;
-    DWORD vif = VerInstallFileA(VIFF_DONTDELETEOLD | ((CurrentFileFlags & FileOverwriteAlways) ? VIFF_FORCEINSTALL : 0),
+    DWORD vif = CopyNewFileExists;
+    if (!currentFolder[0] && !lzName && !IsLzCompressed(source)) {
+        // No copy of the file exists yet, so there is no version to compare:
+        // a plain copy does what VerInstallFileA would do, several times
+        // faster (Wine's copies through LZ in small blocks).
+        vif = CopyNewFile(source, destFolder, destName);
+    }
+    if (vif == CopyNewFileExists) {
+        vif = VerInstallFileA(VIFF_DONTDELETEOLD | ((CurrentFileFlags & FileOverwriteAlways) ? VIFF_FORCEINSTALL : 0),
                                 sourceName, destName, sourceFolder, destFolder, currentFolder, tempName, &tempLength);
+    }
     DWORD installError = GetLastError();
 
     char installed[MAX_PATH + 1];  // where the file is now
@@ -824,21 +879,32 @@ int InstallSingleFile(const char* sourcePath, const char* targetFolder, CopyCall
         }
     }
 
+    // The result, and the Windows error that the copy-error dialog shows for
+    // it (what VerInstallFileA leaves as the last error says little).
     int result = CopyNoError;
-    if (vif & VifConflictBits)
+    DWORD resultError = installError;
+    if (vif & VifConflictBits) {
         result = CopyNoError;
-    else if ((vif & (VIF_CANNOTDELETE | VIF_SHARINGVIOLATION)) && (CurrentFileFlags & FileAnyVersion))
+    } else if ((vif & (VIF_CANNOTDELETE | VIF_SHARINGVIOLATION)) && (CurrentFileFlags & FileAnyVersion)) {
         result = CopyNoError;
-    else if (vif & VifBusyBits)
+    } else if (vif & VifBusyBits) {
         result = CopyInUse;
-    else if (vif & VIF_CANNOTREADSRC)
+        resultError = (vif & VIF_WRITEPROT) ? ERROR_WRITE_PROTECT
+                      : (vif & VIF_ACCESSVIOLATION) ? ERROR_ACCESS_DENIED : ERROR_SHARING_VIOLATION;
+    } else if (vif & VIF_CANNOTREADSRC) {
         result = CopyFileNotFound;
-    else if (vif & VIF_OUTOFSPACE)
+        resultError = ERROR_FILE_NOT_FOUND;
+    } else if (vif & VIF_OUTOFSPACE) {
         result = CopyWriteFault;
-    else if (vif & VIF_OUTOFMEMORY)
+        resultError = ERROR_DISK_FULL;
+    } else if (vif & VIF_OUTOFMEMORY) {
         result = CopyOutOfMemory;
-    else if (vif & (VIF_CANNOTCREATE | VIF_CANNOTRENAME))
+        resultError = ERROR_NOT_ENOUGH_MEMORY;
+    } else if (vif & (VIF_CANNOTCREATE | VIF_CANNOTRENAME)) {
         result = CopyWriteFault;
+        if (!resultError || resultError == ERROR_ALREADY_EXISTS)
+            resultError = ERROR_WRITE_FAULT;
+    }
 
     if (vif & VIF_TEMPFILE) {
         if (JoinPath(tempPath, sizeof tempPath, destFolder, tempName) && tempName[0])
@@ -846,7 +912,7 @@ int InstallSingleFile(const char* sourcePath, const char* targetFolder, CopyCall
         vif &= ~VIF_TEMPFILE;
     }
     if (result) {
-        SetLastError(installError);
+        SetLastError(resultError);
         return result;
     }
     if (!(CurrentFileFlags & FileSysDll))

@@ -222,3 +222,53 @@ TEST(CopyDecisions, QuestionTexts)
     EXPECT_EQ(boxes.shown()[1].type, (UINT)(MB_YESNO | MB_ICONQUESTION));
     CloseLog();
 }
+
+// What the version installation of this platform answers, as the decisions
+// above rely on it: an older source is a mismatch with a temporary copy left
+// (its name given with a leading backslash under Wine), a newer or equal one
+// goes in, a read-only target is write-protected, a target held open is a
+// sharing violation with nothing copied.
+TEST(CopyDecisions, VersionInstallationResults)
+{
+    struct Case { const char* name; int source; int target; Target state; DWORD bits; DWORD mask; };
+    const Case cases[] = {
+        {"newer", 2, 1, Present, 0, 0xffffffff},
+        {"equal", 2, 2, Present, 0, 0xffffffff},
+        {"older", 1, 2, Present, VIF_MISMATCH | VIF_SRCOLD | VIF_TEMPFILE, VIF_MISMATCH | VIF_SRCOLD | VIF_TEMPFILE},
+        {"read-only", 2, 1, ReadOnly, VIF_WRITEPROT, VIF_WRITEPROT | VIF_TEMPFILE},
+        {"in use", 2, 1, InUse, VIF_SHARINGVIOLATION, VIF_SHARINGVIOLATION | VIF_TEMPFILE},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        WinTempDir temp;
+        char sourceFolder[MAX_PATH], targetFolder[MAX_PATH];
+        lstrcpynA(sourceFolder, temp.file("src").c_str(), MAX_PATH);
+        lstrcpynA(targetFolder, temp.file("ziel").c_str(), MAX_PATH);
+        CreateDirectoryA(sourceFolder, NULL);
+        CreateDirectoryA(targetFolder, NULL);
+        CopyFixture("version" + std::to_string(c.source) + ".dll", std::string(sourceFolder) + "\\modul.dll");
+        const std::string target = std::string(targetFolder) + "\\modul.dll";
+        CopyFixture("version" + std::to_string(c.target) + ".dll", target);
+        if (c.state == ReadOnly)
+            SetFileAttributesA(target.c_str(), FILE_ATTRIBUTE_READONLY);
+        std::unique_ptr<HeldFile> held;
+        if (c.state == InUse)
+            held.reset(new HeldFile(target));
+
+        char name[] = "modul.dll";
+        char current[MAX_PATH] = "", dest[MAX_PATH] = "", tempName[MAX_PATH] = "";
+        UINT currentLength = MAX_PATH, destLength = MAX_PATH, tempLength = MAX_PATH;
+        VerFindFileA(0, name, NULL, targetFolder, current, &currentLength, dest, &destLength);
+        EXPECT_TRUE(EqualNoCase(current, targetFolder)) << current;
+        DWORD bits = VerInstallFileA(VIFF_DONTDELETEOLD, name, name, sourceFolder, dest, current,
+                                     tempName, &tempLength);
+        held.reset();
+        EXPECT_EQ(bits & c.mask, c.bits) << std::hex << bits;
+        if (bits & VIF_TEMPFILE) {
+            std::string name = tempName[0] == '\\' ? tempName + 1 : tempName;
+            EXPECT_TRUE(WinTempDir::exists(std::string(dest) + "\\" + name)) << tempName;
+        }
+        EXPECT_EQ(CompareFileVersions(target.c_str(), (std::string(sourceFolder) + "\\modul.dll").c_str()),
+                  c.bits == 0 ? 0 : (c.source < c.target ? 1 : -1));
+    }
+}

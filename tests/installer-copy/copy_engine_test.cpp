@@ -11,6 +11,7 @@
 #include "copy_engine.h"
 #include "copy_test_support.h"
 #include "paths.h"
+#include "platform.h"
 #include "removal_log.h"
 #include "setup_state.h"
 #include "text.h"
@@ -333,4 +334,66 @@ TEST_F(EngineTest, WholeProductInstallsEveryFile)
     const std::string log = BufferedLog();
     EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 211);
     EXPECT_EQ(log.rfind("G" + target + "\r\nG" + target + "\\d00\r\nB" + target + "\\d00\\f0000.bin\r\n", 0), 0u);
+}
+
+// On Windows 95/98/ME the version functions get the short (8.3) name; the
+// installed file then takes the source's long name.
+TEST_F(EngineTest, Windows9xInstallsUnderTheLongName)
+{
+    const std::string longName = "Ein langer Dateiname.txt";
+    WriteBytes(src1 + "\\" + longName, "lang");
+    CreateDirectoryA(target.c_str(), NULL);
+    OverridePlatformForTest(VER_PLATFORM_WIN32_WINDOWS);
+    int result = InstallSingleFile((src1 + "\\" + longName).c_str(), target.c_str(), [](int, int, char*) { return 1; });
+    OverridePlatformForTest(0);
+    EXPECT_EQ(result, 0);
+    EXPECT_EQ(WinTempDir::read(target + "\\" + longName), "lang");
+    WIN32_FIND_DATAA found;
+    HANDLE search = FindFirstFileA((target + "\\*.*").c_str(), &found);
+    int files = 0;
+    do
+        files += !(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY);
+    while (FindNextFileA(search, &found));
+    FindClose(search);
+    EXPECT_EQ(files, 1);
+    EXPECT_EQ(BufferedLog(), "B" + target + "\\" + longName + "\r\n");
+}
+
+// The quit message seen at the start of a file line ends the entry with 18
+// before anything is copied, seen after it with 1 once the file is in; every
+// way out switches the critical-error boxes back on.
+namespace {
+std::vector<int> CallbackTypes;
+int QuitAtStart(int type, int number, char* text)
+{
+    CallbackTypes.push_back(type);
+    return !(type == CopyCbProgress && number == 0 && text);
+}
+int QuitAfterFile(int type, int number, char*)
+{
+    CallbackTypes.push_back(type);
+    return !(type == CopyCbProgress && number == 100);
+}
+} // namespace
+
+TEST_F(EngineTest, QuitMessageEndsTheEntry)
+{
+    WriteBytes(src1 + "\\a.txt", "a");
+    UseScript(temp.path(), disks() + "[files]\n1:a.txt\n");
+    struct Case { const char* name; CopyCallbackProc callback; int result; bool installed; };
+    const Case cases[] = {
+        {"at the start", QuitAtStart, CopyQuitAtStart, false},
+        {"after the file", QuitAfterFile, CopyFailed, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        DeleteFileA((target + "\\a.txt").c_str());
+        CallbackTypes.clear();
+        char entry[] = "#files";
+        EXPECT_EQ(InstallCopyEntry(entry, target.c_str(), c.callback, 0, '1'), c.result);
+        EXPECT_EQ(WinTempDir::exists(target + "\\a.txt"), c.installed);
+        ASSERT_GE(CallbackTypes.size(), 2u);
+        EXPECT_EQ(CallbackTypes.front(), CopyCbErrorBoxesOff);
+        EXPECT_EQ(CallbackTypes.back(), CopyCbErrorBoxesOn);
+    }
 }

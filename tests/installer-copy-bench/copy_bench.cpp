@@ -1,0 +1,77 @@
+// Installs 2,000 files in 50 folders (500 MB) through the copy engine, checks
+// every file and the bar, and times the installation against Wine's own
+// "xcopy /e" of the same tree in the same run.  Prints the ratio (the aim is
+// below 1.5); only a wrong installation fails.
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <stdio.h>
+#include <string>
+#include <vector>
+
+#include "big_tree.h"
+#include "copy_engine.h"
+#include "copy_test_support.h"
+#include "removal_log.h"
+#include "setup_state.h"
+#include "text.h"
+
+namespace {
+
+double Seconds(LARGE_INTEGER from, LARGE_INTEGER to)
+{
+    LARGE_INTEGER frequency;
+    QueryPerformanceFrequency(&frequency);
+    return double(to.QuadPart - from.QuadPart) / double(frequency.QuadPart);
+}
+
+// Runs a command line and waits for it; its exit code, or -1.
+int RunProgram(const std::string& command)
+{
+    STARTUPINFOA si = {};
+    si.cb = sizeof si;
+    PROCESS_INFORMATION pi = {};
+    std::vector<char> line(command.begin(), command.end());
+    line.push_back(0);
+    if (!CreateProcessA(NULL, line.data(), NULL, NULL, FALSE, 0, NULL, NULL, &si, &pi))
+        return -1;
+    WaitForSingleObject(pi.hProcess, INFINITE);
+    DWORD code = 0;
+    GetExitCodeProcess(pi.hProcess, &code);
+    CloseHandle(pi.hProcess);
+    CloseHandle(pi.hThread);
+    return (int)code;
+}
+
+} // namespace
+
+TEST(CopyBenchmark, TwoThousandFilesAgainstXcopy)
+{
+    const TreeSpec spec = {50, 2000, 262144};
+    WinTempDir temp;
+    const std::string target = temp.file("Ziel"), copied = temp.file("xcopy");
+    CopyText(TargetFolder, sizeof TargetFolder, target.c_str());
+    CopyText(SourceFolder, sizeof SourceFolder, temp.path().c_str());
+    MakeTree(temp.path(), spec);
+    UseScript(temp.path(), WinTempDir::read(temp.file("appsetup.inf")));
+    Ui.clear();
+    AllocLogBuffer();
+
+    LARGE_INTEGER start, middle, end;
+    QueryPerformanceCounter(&start);
+    ASSERT_EQ(InstallTree(), 1);
+    QueryPerformanceCounter(&middle);
+    ASSERT_EQ(RunProgram("xcopy.exe /e /i /q /y \"" + temp.file("disk1") + "\" \"" + copied + "\""), 0);
+    QueryPerformanceCounter(&end);
+    CloseLog();
+
+    EXPECT_EQ(CountDifferences(temp.path(), target, spec), 0);
+    EXPECT_EQ(CountDifferences(temp.path(), copied, spec), 0);
+    ASSERT_FALSE(Ui.positions.empty());
+    EXPECT_EQ(Ui.positions.back(), Ui.range);
+
+    const double ours = Seconds(start, middle), theirs = Seconds(middle, end);
+    printf("copy engine: %.2f s, xcopy /e: %.2f s, ratio %.2f (aim: below 1.5)\n", ours, theirs, ours / theirs);
+    RecordProperty("ratio", std::to_string(ours / theirs));
+}
