@@ -2,6 +2,7 @@
 // outside through its dialogs as a user would drive it.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -18,7 +19,7 @@ const std::string kSoundLibrary = WindowsPath(QV_SONAFIX_DLL);
 const std::string kScreenshotsUnix = QV_SCREENSHOT_DIR_UNIX;
 
 const int kYes = 6, kNo = 7;
-const int kNext = 1, kCancel = 2, kBack = 9;
+const int kNext = 1, kCancel = 2, kBack = 9, kHelp = 57670;
 const int kDiskPath = 11, kDiskLabel = 12;
 const int kCopyErrorText = 4001, kCopyErrorEnd = 4, kCopyErrorRetry = 5;
 
@@ -268,6 +269,75 @@ TEST_F(SetupTest, TargetFolderThatCannotBeCreated) {
         SetupRun::click(question, kNo);
         EXPECT_EQ(run.waitExit(), 0);
     }
+}
+
+// What setup asked of the help viewer: WinHelpA sends its request to the
+// window of class "MS_WINHELP", here one of the test's own.
+struct HelpRequest {
+    std::string file;
+    UINT command = 0;
+    LONG context = 0;
+};
+HelpRequest lastHelp;
+
+LRESULT CALLBACK HelpViewerStandIn(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_COPYDATA) {
+        const COPYDATASTRUCT* data = reinterpret_cast<const COPYDATASTRUCT*>(lParam);
+        const BYTE* request = static_cast<const BYTE*>(data->lpData);
+        WORD command, pathOffset;
+        memcpy(&command, request + 2, 2);
+        memcpy(&pathOffset, request + 12, 2);
+        if (command != HELP_QUIT) {
+            lastHelp.command = command;
+            memcpy(&lastHelp.context, request + 4, 4);
+            lastHelp.file = pathOffset ? reinterpret_cast<const char*>(request + pathOffset) : "";
+        }
+        return TRUE;
+    }
+    return DefWindowProcA(window, message, wParam, lParam);
+}
+
+// With the help file beside setup ("SET32" + language + ".HLP") the Help
+// buttons stay and call WinHelpA with it; without it they are removed.
+TEST_F(SetupTest, HelpButtonsOnlyWithTheHelpFile) {
+    writeScript(fullScript());
+    {
+        SetupRun run(folder.file("setup.exe"));
+        HWND page = run.waitForDialog(page::TargetEdit);
+        ASSERT_TRUE(page);
+        EXPECT_FALSE(GetDlgItem(page, kHelp));
+        SetupRun::click(page, kCancel);
+        HWND question = run.waitForMessageBox(kQuitQuestion);
+        ASSERT_TRUE(question);
+        SetupRun::click(question, kYes);
+        EXPECT_EQ(run.waitExit(), 1);
+    }
+    folder.write("SET32DEU.HLP", "");
+    WNDCLASSA c = {};
+    c.lpfnWndProc = HelpViewerStandIn;
+    c.hInstance = GetModuleHandleA(NULL);
+    c.lpszClassName = "MS_WINHELP";
+    RegisterClassA(&c);
+    HWND viewer = CreateWindowA("MS_WINHELP", "", 0, 0, 0, 0, 0, NULL, NULL, c.hInstance, NULL);
+    ASSERT_TRUE(viewer);
+    {
+        SetupRun run(folder.file("setup.exe"));
+        HWND page = run.waitForDialog(page::TargetEdit);
+        ASSERT_TRUE(page);
+        ASSERT_TRUE(GetDlgItem(page, kHelp));
+        SetupRun::click(page, kHelp);
+        DWORD start = GetTickCount();
+        while (lastHelp.command == 0 && GetTickCount() - start < 20000) SetupRun::serveMessages(50);
+        EXPECT_EQ(lastHelp.command, static_cast<UINT>(HELP_CONTEXT));
+        EXPECT_EQ(lastHelp.context, 8000);
+        EXPECT_EQ(lastHelp.file, folder.file("SET32DEU.HLP"));
+        SetupRun::click(page, kCancel);
+        HWND question = run.waitForMessageBox(kQuitQuestion);
+        ASSERT_TRUE(question);
+        SetupRun::click(question, kYes);
+        EXPECT_EQ(run.waitExit(), 1);
+    }
+    DestroyWindow(viewer);
 }
 
 // Back: terms and setup type go back to the target page, modules to the
