@@ -233,9 +233,23 @@ void InitModulePage(HWND dialog) {
     int W = client.right;
     struct { int id; int x; } buttons[] = {
         {PageNext, 5 * x0 / 2}, {PageBack, W / 3 - 4 * x0}, {PageCancel, W - 10 * x0}, {IDC_HELP_BUTTON, 2 * W / 3 - 4 * x0}};
+    // The row's places assume a page whose module rows start near its left
+    // edge; beside the wizard picture some of them would lie outside the page,
+    // out of the user's reach.  Then the buttons keep their own places and
+    // only move down to the row.
+    bool rowFits = true;
     for (const auto& b : buttons) {
         HWND button = GetDlgItem(dialog, b.id);
-        if (button) SetWindowPos(button, HWND_BOTTOM, b.x, Y, 0, 0, SWP_NOSIZE | SWP_NOACTIVATE);
+        RECT r;
+        if (button && GetWindowRect(button, &r) && (b.x < 0 || b.x + (r.right - r.left) > W)) rowFits = false;
+    }
+    for (const auto& b : buttons) {
+        HWND button = GetDlgItem(dialog, b.id);
+        if (!button) continue;
+        RECT r;
+        GetWindowRect(button, &r);
+        MapWindowPoints(NULL, dialog, reinterpret_cast<POINT*>(&r), 2);
+        SetWindowPos(button, HWND_BOTTOM, rowFits ? b.x : r.left, Y, 0, 0, SWP_NOSIZE | SWP_NOACTIVATE);
     }
     SetWindowPos(dialog, NULL, 0, 0, page.right - page.left, Y + 4 * y0, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
     LayoutDialog(dialog);

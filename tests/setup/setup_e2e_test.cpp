@@ -172,6 +172,20 @@ TEST_F(SetupTest, FullInstallationThroughEveryPage) {
     EXPECT_TRUE(SetupRun::isChecked(page, 2000));
     EXPECT_FALSE(SetupRun::isChecked(page, 2001));
     EXPECT_TRUE(SetupRun::isChecked(page, 2002));
+    // Every button of the row below the module rows stays on the page, in
+    // the order of the template, none over another (Back and Next touch in
+    // the template, so their pixels may share a column).
+    RECT client;
+    GetClientRect(page, &client);
+    LONG right = 0;
+    for (int id : {kBack, kNext, kCancel}) {
+        SCOPED_TRACE(id);
+        RECT r = SetupRun::itemRect(page, GetDlgItem(page, id));
+        EXPECT_GE(r.left, right - 1);
+        EXPECT_LE(r.right, client.right);
+        EXPECT_LE(r.bottom, client.bottom);
+        right = r.right;
+    }
     Screenshot(page, "page_modules");
     SetupRun::setChecked(page, 2001, true);
     SetupRun::setChecked(page, 2000, false);
