@@ -470,13 +470,15 @@ TEST_F(SetupTest, LanguageFromDriverOrOwnGermanTexts) {
     }
 }
 
-// A layout section named by the page's first text moves a control, adds one
-// with its own text, and "dialogdeu.windowpos" 0,0 puts the page at the top
-// left of the screen; the caption "dialogdeu.caption" takes the script value.
+// A layout section named by the page's first text sizes the page, moves a
+// control and adds one with its own text; "dialogdeu.windowpos" 0,0 puts the
+// page at the top left of the screen; the caption "dialogdeu.caption" takes
+// the script value.
 TEST_F(SetupTest, LayoutSectionMovesAndRewordsControls) {
     writeScript(baseScript("windowpos=0,0\n") +
                 "[Types]\nStandard=type.standard\n[type.standard]\ndescription=x\n"
                 "[\"Wahl des Setup-Typs\"]\n"
+                "SIZE=0,0,0,0,400,230\n"
                 "\"CONTROL< Zurück\",0,button,0,10,196,42,16\n"
                 "\"CONTROLZusatztext\",-3,static,0,117,150,100,10\n");
     SetupRun run(folder.file("setup.exe"));
@@ -494,6 +496,8 @@ TEST_F(SetupTest, LayoutSectionMovesAndRewordsControls) {
     // Back moved from x 209 to x 10 dialog units; Next stays at 251.
     EXPECT_NEAR(back.left * 251.0 / next.left, 10.0, 1.0);
     EXPECT_EQ(back.top, next.top);
+    // The page is 400 dialog units wide now (it was 350).
+    EXPECT_NEAR((window.right - window.left) * 251.0 / next.left, 400.0, 4.0);
     HWND added = SetupRun::childByText(page, "Zusatztext");
     ASSERT_TRUE(added);
     RECT addedRect = SetupRun::itemRect(page, added);
