@@ -102,10 +102,28 @@ protected:
         SetupRun::click(page, kNext);
         return run.waitForDialog(page::TermsAccept);
     }
-    HWND passTermsPage(SetupRun& run, HWND page) {
+    static void acceptTerms(HWND page) {
         SetupRun::setChecked(page, page::TermsAccept, true);
         SetupRun::click(page, kNext);
+    }
+    HWND passTermsPage(SetupRun& run, HWND page) {
+        acceptTerms(page);
         return run.waitForDialog(page::TypeList);
+    }
+    // The closing message, OK: setup ends after its shut-down.
+    static void confirmEnd(SetupRun& run) {
+        HWND done = run.waitForMessageBox(kDone);
+        ASSERT_TRUE(done);
+        SetupRun::click(done, IDOK);
+        EXPECT_EQ(run.waitExit(), 1);
+    }
+    // Cancel on a page, Yes to the question: setup ends after its shut-down.
+    static void cancelSetup(SetupRun& run, HWND page, const char* question = kQuitQuestion) {
+        SetupRun::click(page, kCancel);
+        HWND box = run.waitForMessageBox(question);
+        ASSERT_TRUE(box);
+        SetupRun::click(box, kYes);
+        EXPECT_EQ(run.waitExit(), 1);
     }
     // The pages in order, reached by Next: 0 target, 1 terms, 2 type, 3 modules.
     HWND goToPage(SetupRun& run, int index) {
@@ -225,8 +243,7 @@ TEST_F(SetupTest, CopyErrorEndAbortsWithExitCodeZero) {
     SetupRun run(folder.file("setup.exe"));
     HWND page = goToPage(run, 1);
     ASSERT_TRUE(page);
-    SetupRun::setChecked(page, page::TermsAccept, true);
-    SetupRun::click(page, kNext);
+    acceptTerms(page);
 
     HWND disk = run.waitForDialog(kDiskPath, {page::TargetEdit});
     ASSERT_TRUE(disk);
@@ -249,39 +266,28 @@ TEST_F(SetupTest, TargetFolderThatCannotBeCreated) {
     const char kQuestion[] = "nicht erstellen";
     writeScript(baseScript() + "[needed.space]\nminspace=0\nminwindows=0\n");
     const std::string unreachable = "Q:\\kein\\Laufwerk";  // no drive Q: in the test prefix
-    {
+    for (int answer : {kNo, kYes}) {
+        SCOPED_TRACE(answer);
         SetupRun run(folder.file("setup.exe"));
         HWND page = passTargetPage(run, run.waitForDialog(page::TargetEdit), unreachable);
         ASSERT_TRUE(page);
-        SetupRun::setChecked(page, page::TermsAccept, true);
-        SetupRun::click(page, kNext);
+        acceptTerms(page);
         HWND question = run.waitForMessageBox(kQuestion);
         ASSERT_TRUE(question);
-        SetupRun::click(question, kYes);
+        SetupRun::click(question, answer);
+        if (answer == kNo) {
+            EXPECT_EQ(run.waitExit(), 0);
+            continue;
+        }
         page = run.waitForDialog(page::TargetEdit);
         ASSERT_TRUE(page);
         EXPECT_TRUE(run.waitForDialog(page::ProgressBar, {}, 0));
         SetupRun::setItemText(page, page::TargetEdit, target());
         SetupRun::click(page, kNext);
         ASSERT_TRUE(page = run.waitForDialog(page::TermsAccept));
-        SetupRun::setChecked(page, page::TermsAccept, true);
-        SetupRun::click(page, kNext);
-        HWND done = run.waitForMessageBox(kDone);
-        ASSERT_TRUE(done);
-        SetupRun::click(done, IDOK);
-        EXPECT_EQ(run.waitExit(), 1);
+        acceptTerms(page);
+        confirmEnd(run);
         EXPECT_EQ(WinTempDir::read(target() + "\\morlin.log").substr(0, 16), "JTestanwendung\r\n");
-    }
-    {
-        SetupRun run(folder.file("setup.exe"));
-        HWND page = passTargetPage(run, run.waitForDialog(page::TargetEdit), unreachable);
-        ASSERT_TRUE(page);
-        SetupRun::setChecked(page, page::TermsAccept, true);
-        SetupRun::click(page, kNext);
-        HWND question = run.waitForMessageBox(kQuestion);
-        ASSERT_TRUE(question);
-        SetupRun::click(question, kNo);
-        EXPECT_EQ(run.waitExit(), 0);
     }
 }
 
@@ -320,11 +326,7 @@ TEST_F(SetupTest, HelpButtonsOnlyWithTheHelpFile) {
         HWND page = run.waitForDialog(page::TargetEdit);
         ASSERT_TRUE(page);
         EXPECT_FALSE(GetDlgItem(page, kHelp));
-        SetupRun::click(page, kCancel);
-        HWND question = run.waitForMessageBox(kQuitQuestion);
-        ASSERT_TRUE(question);
-        SetupRun::click(question, kYes);
-        EXPECT_EQ(run.waitExit(), 1);
+        cancelSetup(run, page);
     }
     folder.write("SET32DEU.HLP", "");
     WNDCLASSA c = {};
@@ -345,11 +347,7 @@ TEST_F(SetupTest, HelpButtonsOnlyWithTheHelpFile) {
         EXPECT_EQ(lastHelp.command, static_cast<UINT>(HELP_CONTEXT));
         EXPECT_EQ(lastHelp.context, 8000);
         EXPECT_EQ(lastHelp.file, folder.file("SET32DEU.HLP"));
-        SetupRun::click(page, kCancel);
-        HWND question = run.waitForMessageBox(kQuitQuestion);
-        ASSERT_TRUE(question);
-        SetupRun::click(question, kYes);
-        EXPECT_EQ(run.waitExit(), 1);
+        cancelSetup(run, page);
     }
     DestroyWindow(viewer);
 }
@@ -415,11 +413,7 @@ TEST_F(SetupTest, CancelAtEachPage) {
         SetupRun::click(question, kNo);
         ASSERT_TRUE(run.waitGone(question));
         EXPECT_TRUE(IsWindowVisible(page));
-        SetupRun::click(page, kCancel);
-        question = run.waitForMessageBox(kQuitQuestion);
-        ASSERT_TRUE(question);
-        SetupRun::click(question, kYes);
-        EXPECT_EQ(run.waitExit(), 1);
+        cancelSetup(run, page);
     }
 }
 
@@ -429,13 +423,9 @@ TEST_F(SetupTest, TermsWithoutFileCanStillBeAccepted) {
     HWND page = goToPage(run, 1);
     ASSERT_TRUE(page);
     EXPECT_EQ(SetupRun::itemText(page, 1001), "");
-    SetupRun::setChecked(page, page::TermsAccept, true);
-    SetupRun::click(page, kNext);
+    acceptTerms(page);
     // No "Types" and no "ModulesDeu": straight on to copying and the end.
-    HWND done = run.waitForMessageBox(kDone);
-    ASSERT_TRUE(done);
-    SetupRun::click(done, IDOK);
-    EXPECT_EQ(run.waitExit(), 1);
+    confirmEnd(run);
 }
 
 struct LanguageCase {
@@ -462,11 +452,7 @@ TEST_F(SetupTest, LanguageFromDriverOrOwnGermanTexts) {
         HWND page = run.waitForDialog(page::TargetEdit);
         ASSERT_TRUE(page);
         EXPECT_EQ(SetupRun::itemText(page, kNext), c.nextText);
-        SetupRun::click(page, kCancel);
-        HWND question = run.waitForMessageBox("");
-        ASSERT_TRUE(question);
-        SetupRun::click(question, kYes);
-        EXPECT_EQ(run.waitExit(), 1);
+        cancelSetup(run, page, "");
     }
 }
 
@@ -531,11 +517,7 @@ TEST_F(SetupTest, ConflictingProgramQuestion) {
         SetupRun::click(box, kNo);
         HWND page = run.waitForDialog(page::TargetEdit);
         ASSERT_TRUE(page);
-        SetupRun::click(page, kCancel);
-        HWND question = run.waitForMessageBox(kQuitQuestion);
-        ASSERT_TRUE(question);
-        SetupRun::click(question, kYes);
-        EXPECT_EQ(run.waitExit(), 1);
+        cancelSetup(run, page);
     }
     {  // Yes: the uninstaller starts and setup ends without its shut-down steps.
         SetupRun run(folder.file("setup.exe"));
@@ -559,8 +541,7 @@ TEST_F(SetupTest, SoundEndsBeforeTheClosingMessage) {
     ASSERT_TRUE(WaitForFileText(soundLog, "play 0x20000"));
     HWND page = goToPage(run, 1);
     ASSERT_TRUE(page);
-    SetupRun::setChecked(page, page::TermsAccept, true);
-    SetupRun::click(page, kNext);
+    acceptTerms(page);
 
     // The Exec program has run; the closing message waits for the sound.
     ASSERT_TRUE(WaitForFileText(record(), "exec "));
