@@ -210,11 +210,17 @@ TEST_F(SetupTest, FullInstallationThroughEveryPage) {
     SetupRun::click(page, kNext);
 
     // The "Exec" program holds setup in its final steps with the progress
-    // dialog open over the main window.
+    // dialog open over the main window, pumping messages.
     HWND progress = run.waitForDialog(page::ProgressBar);
     ASSERT_TRUE(progress);
     ASSERT_TRUE(WaitForFileText(record(), "exec"));
     Screenshot(main, "main_window_with_progress");
+    // F3 while setup waits asks whether to end; No goes on.
+    PostMessageA(main, WM_KEYDOWN, VK_F3, 0);
+    HWND question = run.waitForMessageBox(kQuitQuestion);
+    ASSERT_TRUE(question);
+    SetupRun::click(question, kNo);
+    ASSERT_TRUE(run.waitGone(question));
     SetEvent(event);
 
     HWND done = run.waitForMessageBox(kDone);
