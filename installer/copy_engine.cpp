@@ -449,7 +449,7 @@ int InstallCopyEntry(char* entry, const char* targetFolder, CopyCallbackProc cal
     if (entry[0] == '?') {
         char format[256], question[MAX_PATH + 300];
         FormatText(question, sizeof question, LoadText(IDS_INSTALL_PART_QUESTION, format), entry + 1);
-        int yes = SetupBox(NULL, question, "Setup...", MB_YESNO | MB_TASKMODAL | MB_ICONQUESTION) == IDYES;
+        int yes = SetupBox(NULL, question, "Setup...", MB_YESNO | MB_TASKMODAL) == IDYES;
         entry[0] = yes ? '#' : '!';
         if (!yes)
             return CopyNoError;

@@ -125,7 +125,7 @@ TEST_F(EngineTest, OptionalPartAskedOnce)
     ASSERT_EQ(boxes.shown().size(), 2u);
     EXPECT_EQ(boxes.shown()[0].text, "M\xf6" "chten Sie, da\xdf der Programmteil Extras installiert wird?");
     EXPECT_EQ(boxes.shown()[0].caption, "Setup...");
-    EXPECT_EQ(boxes.shown()[0].type, (UINT)(MB_YESNO | MB_TASKMODAL | MB_ICONQUESTION));
+    EXPECT_EQ(boxes.shown()[0].type, (UINT)(MB_YESNO | MB_TASKMODAL));
     EXPECT_TRUE(WinTempDir::exists(target + "\\opt1.txt"));
     EXPECT_TRUE(WinTempDir::exists(target + "\\optB.txt"));
     EXPECT_FALSE(WinTempDir::exists(target + "\\nein.txt"));
