@@ -469,7 +469,10 @@ int InstallCopyEntry(char* entry, const char* targetFolder, CopyCallbackProc cal
 
     callback(CopyCbErrorBoxesOff, 0, NULL);
     int result = CopyNoError;
-    for (char* line = sectionLine ? sectionLine : entry; line; line = sectionLine ? InfNextLine(line) : NULL) {
+    // Once the user has chosen to end setup (or the quit message came), the
+    // remaining lines are left alone: nothing more is replaced.
+    for (char* line = sectionLine ? sectionLine : entry; line && !AbortFlag;
+         line = sectionLine ? InfNextLine(line) : NULL) {
         char spec[MAX_PATH + 1];
         GetLineField(line, 1, spec, sizeof spec);
         if (LineDiskId(spec) != diskId)

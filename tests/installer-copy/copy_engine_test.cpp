@@ -262,6 +262,31 @@ TEST_F(EngineTest, OverlongPathIsAnError)
         << dialogs.shown()[0].second;
 }
 
+// Ending setup in the overwrite question leaves the section's later lines
+// alone: a large file that would have replaced its target (and, cut short by
+// the abort, deleted it) is not touched.
+TEST_F(EngineTest, EndingSetupInTheQuestionStopsTheSection)
+{
+    CreateDirectoryA(target.c_str(), NULL);
+    WriteBytes(src1 + "\\alt.txt", "alt");
+    SetWriteTime(src1 + "\\alt.txt", 2019, 1, 1, 0, 0);
+    WriteBytes(target + "\\alt.txt", "vorhanden");
+    SetWriteTime(target + "\\alt.txt", 2021, 1, 1, 0, 0);
+    WriteBytes(src1 + "\\gross.bin", std::string(16777216 + 1, 'g'));
+    WriteBytes(target + "\\gross.bin", "bisher");
+    SetWriteTime(target + "\\gross.bin", 2019, 1, 1, 0, 0);
+    UseScript(temp.path(), disks() + "[list]\n#files,$(APPPATH)\n[files]\n1:alt.txt\n1:gross.bin\n");
+    BoxScript boxes;
+    boxes.answer(IDCANCEL);
+    Ui.yesNoAnswers.push_back(1);  // end setup
+    EXPECT_EQ(InstallCopyList("list", '1'), 1);
+    EXPECT_NE(AbortFlag, 0);
+    EXPECT_EQ(boxes.shown().size(), 1u);
+    EXPECT_EQ(WinTempDir::read(target + "\\alt.txt"), "vorhanden");
+    EXPECT_EQ(WinTempDir::read(target + "\\gross.bin"), "bisher");
+    EXPECT_EQ(BufferedLog(), "");
+}
+
 // A system DLL goes where VerFindFileA sends it, is registered there and is
 // not logged.
 TEST_F(EngineTest, SystemDllRegisteredWhereInstalled)
