@@ -737,9 +737,16 @@ int InstallSingleFile(const char* sourcePath, const char* targetFolder, CopyCall
         return UnzipArchive(sourcePath, targetFolder, callback);
 
     // A source named relative to the working folder is taken with its full
-    // path, so that the version functions get a source folder.
+    // path, so that the version functions get a source folder.  A full path
+    // that does not fit is a path error (Windows gives the length it would
+    // need, Wine fails with ERROR_FILENAME_EXCED_RANGE).
     char source[MAX_PATH + 1];
-    if (!sourcePath[0] || !GetFullPathNameA(sourcePath, sizeof source, source, NULL))
+    DWORD fullLength = sourcePath[0] ? GetFullPathNameA(sourcePath, sizeof source, source, NULL) : 0;
+    if (fullLength >= sizeof source || (!fullLength && GetLastError() == ERROR_FILENAME_EXCED_RANGE)) {
+        SetLastError(ERROR_FILENAME_EXCED_RANGE);
+        return CopyPathNotFound;
+    }
+    if (!fullLength)
         CopyText(source, sizeof source, sourcePath);
     char target[MAX_PATH + 1];
     if (!JoinPath(target, sizeof target, targetFolder, GetFileNamePart(source))) {

@@ -287,6 +287,28 @@ TEST_F(EngineTest, EndingSetupInTheQuestionStopsTheSection)
     EXPECT_EQ(BufferedLog(), "");
 }
 
+// A source named relative to the working folder whose full path does not fit
+// is a path error; nothing is copied.
+TEST_F(EngineTest, RelativeSourceTooLongForItsFullPath)
+{
+    std::string deep = temp.file("tief");
+    while (deep.size() < 235)
+        deep += "\\ordner";
+    ASSERT_EQ(CreateDirectoryPath(deep.c_str(), NULL), 0);
+    CreateDirectoryA(target.c_str(), NULL);
+    char previous[MAX_PATH];
+    GetCurrentDirectoryA(MAX_PATH, previous);
+    ASSERT_TRUE(SetCurrentDirectoryA(deep.c_str()));
+    const std::string name = "ein_recht_langer_name_der_nicht_passt.txt";
+    int result = InstallSingleFile(name.c_str(), target.c_str(), [](int, int, char*) { return 1; });
+    DWORD error = GetLastError();
+    SetCurrentDirectoryA(previous);
+    EXPECT_EQ(result, CopyPathNotFound);
+    EXPECT_EQ(error, (DWORD)ERROR_FILENAME_EXCED_RANGE);
+    EXPECT_FALSE(WinTempDir::exists(target + "\\" + name));
+    EXPECT_EQ(BufferedLog(), "");
+}
+
 // A system DLL goes where VerFindFileA sends it, is registered there and is
 // not logged.
 TEST_F(EngineTest, SystemDllRegisteredWhereInstalled)
