@@ -272,3 +272,51 @@ TEST(CopyDecisions, VersionInstallationResults)
                   c.bits == 0 ? 0 : (c.source < c.target ? 1 : -1));
     }
 }
+
+// Self-registration follows a clean installation only: a new file and one
+// swapped in at once for a read-only target are registered; a file left
+// unchanged after a declined version conflict is logged as installed
+// (flagged) but not registered.
+TEST(CopyDecisions, SelfRegistrationAfterACleanInstall)
+{
+    struct Case { const char* name; int sourceVersion; int targetVersion; Target target; std::vector<int> answers;
+                  bool registered; };
+    const Case cases[] = {
+        {"new file", 2, 0, Missing, {}, true},
+        {"read-only target swapped", 2, 1, ReadOnly, {}, true},
+        {"declined conflict", 1, 2, Present, {IDNO}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        WinTempDir temp;
+        const std::string sourceFolder = temp.file("src"), targetFolder = temp.file("ziel");
+        CreateDirectoryA(sourceFolder.c_str(), NULL);
+        CreateDirectoryA(targetFolder.c_str(), NULL);
+        const std::string source = sourceFolder + "\\modul.dll", target = targetFolder + "\\modul.dll";
+        WriteBytes(source, VersionFile(c.sourceVersion, "neu"));
+        SetWriteTime(source, 2022, 6, 15, 12, 30);
+        if (c.target != Missing) {
+            WriteBytes(target, VersionFile(c.targetVersion, "alt"));
+            SetWriteTime(target, 2021, 6, 15, 12, 30);
+            if (c.target == ReadOnly)
+                SetFileAttributesA(target.c_str(), FILE_ATTRIBUTE_READONLY);
+        }
+        BoxScript boxes;
+        for (int a : c.answers)
+            boxes.answer(a);
+        Ui.clear();
+        AbortFlag = 0;
+        RestartNeeded = 0;
+        AllocLogBuffer();
+        CurrentFileFlags = ParseFileFlags("$(DLLSELFREGISTER)");
+
+        EXPECT_EQ(InstallSingleFile(source.c_str(), targetFolder.c_str(), NoUser), 0);
+        EXPECT_EQ(BufferedLog(), "R" + target + "\r\n");
+        EXPECT_EQ(RestartNeeded, 0);
+        std::vector<std::string> expected;
+        if (c.registered)
+            expected.push_back(target);
+        EXPECT_EQ(Ui.registered, expected);
+        CloseLog();
+    }
+}
