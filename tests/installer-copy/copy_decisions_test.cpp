@@ -126,27 +126,40 @@ int NoUser(int type, int, char*)
     return type == CopyCbError ? 0 : 1;
 }
 
+// The two files of one decision in a fresh temporary folder: src\modul.dll,
+// last written in sourceYear, and ziel\modul.dll from 2021 (unless missing,
+// read-only when asked), both on 15 June at 12:30.
+struct FilePair
+{
+    WinTempDir temp;
+    const std::string sourceFolder = temp.file("src"), targetFolder = temp.file("ziel");
+    const std::string source = sourceFolder + "\\modul.dll", target = targetFolder + "\\modul.dll";
+
+    FilePair(const std::string& sourceBytes, int sourceYear, Target state, const std::string& targetBytes)
+    {
+        CreateDirectoryA(sourceFolder.c_str(), NULL);
+        CreateDirectoryA(targetFolder.c_str(), NULL);
+        WriteBytes(source, sourceBytes);
+        SetWriteTime(source, sourceYear, 6, 15, 12, 30);
+        if (state != Missing) {
+            WriteBytes(target, targetBytes);
+            SetWriteTime(target, 2021, 6, 15, 12, 30);
+            if (state == ReadOnly)
+                SetFileAttributesA(target.c_str(), FILE_ATTRIBUTE_READONLY);
+        }
+    }
+};
+
 } // namespace
 
 TEST(CopyDecisions, Table)
 {
     for (const Row& row : kRows) {
         SCOPED_TRACE(row.name);
-        WinTempDir temp;
-        const std::string sourceFolder = temp.file("src"), targetFolder = temp.file("ziel");
-        CreateDirectoryA(sourceFolder.c_str(), NULL);
-        CreateDirectoryA(targetFolder.c_str(), NULL);
-        const std::string source = sourceFolder + "\\modul.dll", target = targetFolder + "\\modul.dll";
         const std::string sourceBytes = VersionFile(row.sourceVersion, "neu");
         const std::string targetBytes = VersionFile(row.targetVersion, "alt");
-        WriteBytes(source, sourceBytes);
-        SetWriteTime(source, 2021 + row.date, 6, 15, 12, 30);
-        if (row.target != Missing) {
-            WriteBytes(target, targetBytes);
-            SetWriteTime(target, 2021, 6, 15, 12, 30);
-            if (row.target == ReadOnly)
-                SetFileAttributesA(target.c_str(), FILE_ATTRIBUTE_READONLY);
-        }
+        FilePair pair(sourceBytes, 2021 + row.date, row.target, targetBytes);
+        const std::string &source = pair.source, &target = pair.target, &targetFolder = pair.targetFolder;
         std::unique_ptr<HeldFile> held;
         if (row.target == InUse) {
             held.reset(new HeldFile(target));
@@ -288,19 +301,8 @@ TEST(CopyDecisions, SelfRegistrationAfterACleanInstall)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        WinTempDir temp;
-        const std::string sourceFolder = temp.file("src"), targetFolder = temp.file("ziel");
-        CreateDirectoryA(sourceFolder.c_str(), NULL);
-        CreateDirectoryA(targetFolder.c_str(), NULL);
-        const std::string source = sourceFolder + "\\modul.dll", target = targetFolder + "\\modul.dll";
-        WriteBytes(source, VersionFile(c.sourceVersion, "neu"));
-        SetWriteTime(source, 2022, 6, 15, 12, 30);
-        if (c.target != Missing) {
-            WriteBytes(target, VersionFile(c.targetVersion, "alt"));
-            SetWriteTime(target, 2021, 6, 15, 12, 30);
-            if (c.target == ReadOnly)
-                SetFileAttributesA(target.c_str(), FILE_ATTRIBUTE_READONLY);
-        }
+        FilePair pair(VersionFile(c.sourceVersion, "neu"), 2022, c.target, VersionFile(c.targetVersion, "alt"));
+        const std::string &source = pair.source, &target = pair.target, &targetFolder = pair.targetFolder;
         BoxScript boxes;
         for (int a : c.answers)
             boxes.answer(a);
