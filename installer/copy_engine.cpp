@@ -449,7 +449,7 @@ int InstallCopyEntry(char* entry, const char* targetFolder, CopyCallbackProc cal
     if (entry[0] == '?') {
         char format[256], question[MAX_PATH + 300];
         FormatText(question, sizeof question, LoadText(IDS_INSTALL_PART_QUESTION, format), entry + 1);
-        int yes = SetupBox(NULL, question, "Setup...", MB_YESNO | MB_TASKMODAL | MB_ICONQUESTION) == IDYES;
+        int yes = SetupBox(NULL, question, "Setup...", MB_YESNO | MB_TASKMODAL) == IDYES;
         entry[0] = yes ? '#' : '!';
         if (!yes)
             return CopyNoError;
@@ -469,7 +469,10 @@ int InstallCopyEntry(char* entry, const char* targetFolder, CopyCallbackProc cal
 
     callback(CopyCbErrorBoxesOff, 0, NULL);
     int result = CopyNoError;
-    for (char* line = sectionLine ? sectionLine : entry; line; line = sectionLine ? InfNextLine(line) : NULL) {
+    // Once the user has chosen to end setup (or the quit message came), the
+    // remaining lines are left alone: nothing more is replaced.
+    for (char* line = sectionLine ? sectionLine : entry; line && !AbortFlag;
+         line = sectionLine ? InfNextLine(line) : NULL) {
         char spec[MAX_PATH + 1];
         GetLineField(line, 1, spec, sizeof spec);
         if (LineDiskId(spec) != diskId)
@@ -734,9 +737,16 @@ int InstallSingleFile(const char* sourcePath, const char* targetFolder, CopyCall
         return UnzipArchive(sourcePath, targetFolder, callback);
 
     // A source named relative to the working folder is taken with its full
-    // path, so that the version functions get a source folder.
+    // path, so that the version functions get a source folder.  A full path
+    // that does not fit is a path error (Windows gives the length it would
+    // need, Wine fails with ERROR_FILENAME_EXCED_RANGE).
     char source[MAX_PATH + 1];
-    if (!sourcePath[0] || !GetFullPathNameA(sourcePath, sizeof source, source, NULL))
+    DWORD fullLength = sourcePath[0] ? GetFullPathNameA(sourcePath, sizeof source, source, NULL) : 0;
+    if (fullLength >= sizeof source || (!fullLength && GetLastError() == ERROR_FILENAME_EXCED_RANGE)) {
+        SetLastError(ERROR_FILENAME_EXCED_RANGE);
+        return CopyPathNotFound;
+    }
+    if (!fullLength)
         CopyText(source, sizeof source, sourcePath);
     char target[MAX_PATH + 1];
     if (!JoinPath(target, sizeof target, targetFolder, GetFileNamePart(source))) {

@@ -261,10 +261,11 @@ LRESULT HandleLogAction(WPARAM kind, LPARAM text)
     case LogDirectory:
     case LogGroupFolder:
     case LogShortcut:
+    case LogAppName:
     case LogService:
     case LogSelfRegisterFile:
         break;
-    default:  // kind 3 is never written, 9 only as the first line, others are unknown
+    default:  // kind 3 is never written, others are unknown
         return 0;
     }
     char copy[1024];

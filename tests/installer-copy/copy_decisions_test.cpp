@@ -126,27 +126,40 @@ int NoUser(int type, int, char*)
     return type == CopyCbError ? 0 : 1;
 }
 
+// The two files of one decision in a fresh temporary folder: src\modul.dll,
+// last written in sourceYear, and ziel\modul.dll from 2021 (unless missing,
+// read-only when asked), both on 15 June at 12:30.
+struct FilePair
+{
+    WinTempDir temp;
+    const std::string sourceFolder = temp.file("src"), targetFolder = temp.file("ziel");
+    const std::string source = sourceFolder + "\\modul.dll", target = targetFolder + "\\modul.dll";
+
+    FilePair(const std::string& sourceBytes, int sourceYear, Target state, const std::string& targetBytes)
+    {
+        CreateDirectoryA(sourceFolder.c_str(), NULL);
+        CreateDirectoryA(targetFolder.c_str(), NULL);
+        WriteBytes(source, sourceBytes);
+        SetWriteTime(source, sourceYear, 6, 15, 12, 30);
+        if (state != Missing) {
+            WriteBytes(target, targetBytes);
+            SetWriteTime(target, 2021, 6, 15, 12, 30);
+            if (state == ReadOnly)
+                SetFileAttributesA(target.c_str(), FILE_ATTRIBUTE_READONLY);
+        }
+    }
+};
+
 } // namespace
 
 TEST(CopyDecisions, Table)
 {
     for (const Row& row : kRows) {
         SCOPED_TRACE(row.name);
-        WinTempDir temp;
-        const std::string sourceFolder = temp.file("src"), targetFolder = temp.file("ziel");
-        CreateDirectoryA(sourceFolder.c_str(), NULL);
-        CreateDirectoryA(targetFolder.c_str(), NULL);
-        const std::string source = sourceFolder + "\\modul.dll", target = targetFolder + "\\modul.dll";
         const std::string sourceBytes = VersionFile(row.sourceVersion, "neu");
         const std::string targetBytes = VersionFile(row.targetVersion, "alt");
-        WriteBytes(source, sourceBytes);
-        SetWriteTime(source, 2021 + row.date, 6, 15, 12, 30);
-        if (row.target != Missing) {
-            WriteBytes(target, targetBytes);
-            SetWriteTime(target, 2021, 6, 15, 12, 30);
-            if (row.target == ReadOnly)
-                SetFileAttributesA(target.c_str(), FILE_ATTRIBUTE_READONLY);
-        }
+        FilePair pair(sourceBytes, 2021 + row.date, row.target, targetBytes);
+        const std::string &source = pair.source, &target = pair.target, &targetFolder = pair.targetFolder;
         std::unique_ptr<HeldFile> held;
         if (row.target == InUse) {
             held.reset(new HeldFile(target));
@@ -270,5 +283,42 @@ TEST(CopyDecisions, VersionInstallationResults)
         }
         EXPECT_EQ(CompareFileVersions(target.c_str(), (std::string(sourceFolder) + "\\modul.dll").c_str()),
                   c.bits == 0 ? 0 : (c.source < c.target ? 1 : -1));
+    }
+}
+
+// Self-registration follows a clean installation only: a new file and one
+// swapped in at once for a read-only target are registered; a file left
+// unchanged after a declined version conflict is logged as installed
+// (flagged) but not registered.
+TEST(CopyDecisions, SelfRegistrationAfterACleanInstall)
+{
+    struct Case { const char* name; int sourceVersion; int targetVersion; Target target; std::vector<int> answers;
+                  bool registered; };
+    const Case cases[] = {
+        {"new file", 2, 0, Missing, {}, true},
+        {"read-only target swapped", 2, 1, ReadOnly, {}, true},
+        {"declined conflict", 1, 2, Present, {IDNO}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FilePair pair(VersionFile(c.sourceVersion, "neu"), 2022, c.target, VersionFile(c.targetVersion, "alt"));
+        const std::string &source = pair.source, &target = pair.target, &targetFolder = pair.targetFolder;
+        BoxScript boxes;
+        for (int a : c.answers)
+            boxes.answer(a);
+        Ui.clear();
+        AbortFlag = 0;
+        RestartNeeded = 0;
+        AllocLogBuffer();
+        CurrentFileFlags = ParseFileFlags("$(DLLSELFREGISTER)");
+
+        EXPECT_EQ(InstallSingleFile(source.c_str(), targetFolder.c_str(), NoUser), 0);
+        EXPECT_EQ(BufferedLog(), "R" + target + "\r\n");
+        EXPECT_EQ(RestartNeeded, 0);
+        std::vector<std::string> expected;
+        if (c.registered)
+            expected.push_back(target);
+        EXPECT_EQ(Ui.registered, expected);
+        CloseLog();
     }
 }

@@ -125,7 +125,7 @@ TEST_F(EngineTest, OptionalPartAskedOnce)
     ASSERT_EQ(boxes.shown().size(), 2u);
     EXPECT_EQ(boxes.shown()[0].text, "M\xf6" "chten Sie, da\xdf der Programmteil Extras installiert wird?");
     EXPECT_EQ(boxes.shown()[0].caption, "Setup...");
-    EXPECT_EQ(boxes.shown()[0].type, (UINT)(MB_YESNO | MB_TASKMODAL | MB_ICONQUESTION));
+    EXPECT_EQ(boxes.shown()[0].type, (UINT)(MB_YESNO | MB_TASKMODAL));
     EXPECT_TRUE(WinTempDir::exists(target + "\\opt1.txt"));
     EXPECT_TRUE(WinTempDir::exists(target + "\\optB.txt"));
     EXPECT_FALSE(WinTempDir::exists(target + "\\nein.txt"));
@@ -260,6 +260,53 @@ TEST_F(EngineTest, OverlongPathIsAnError)
     ASSERT_EQ(dialogs.shown().size(), 1u);
     EXPECT_EQ(dialogs.shown()[0].second.rfind("Fehler beim Schreiben: Kann Datei nicht kopieren\r\n", 0), 0u)
         << dialogs.shown()[0].second;
+}
+
+// Ending setup in the overwrite question leaves the section's later lines
+// alone: a large file that would have replaced its target (and, cut short by
+// the abort, deleted it) is not touched.
+TEST_F(EngineTest, EndingSetupInTheQuestionStopsTheSection)
+{
+    CreateDirectoryA(target.c_str(), NULL);
+    WriteBytes(src1 + "\\alt.txt", "alt");
+    SetWriteTime(src1 + "\\alt.txt", 2019, 1, 1, 0, 0);
+    WriteBytes(target + "\\alt.txt", "vorhanden");
+    SetWriteTime(target + "\\alt.txt", 2021, 1, 1, 0, 0);
+    WriteBytes(src1 + "\\gross.bin", std::string(16777216 + 1, 'g'));
+    WriteBytes(target + "\\gross.bin", "bisher");
+    SetWriteTime(target + "\\gross.bin", 2019, 1, 1, 0, 0);
+    UseScript(temp.path(), disks() + "[list]\n#files,$(APPPATH)\n[files]\n1:alt.txt\n1:gross.bin\n");
+    BoxScript boxes;
+    boxes.answer(IDCANCEL);
+    Ui.yesNoAnswers.push_back(1);  // end setup
+    EXPECT_EQ(InstallCopyList("list", '1'), 1);
+    EXPECT_NE(AbortFlag, 0);
+    EXPECT_EQ(boxes.shown().size(), 1u);
+    EXPECT_EQ(WinTempDir::read(target + "\\alt.txt"), "vorhanden");
+    EXPECT_EQ(WinTempDir::read(target + "\\gross.bin"), "bisher");
+    EXPECT_EQ(BufferedLog(), "");
+}
+
+// A source named relative to the working folder whose full path does not fit
+// is a path error; nothing is copied.
+TEST_F(EngineTest, RelativeSourceTooLongForItsFullPath)
+{
+    std::string deep = temp.file("tief");
+    while (deep.size() < 235)
+        deep += "\\ordner";
+    ASSERT_EQ(CreateDirectoryPath(deep.c_str(), NULL), 0);
+    CreateDirectoryA(target.c_str(), NULL);
+    char previous[MAX_PATH];
+    GetCurrentDirectoryA(MAX_PATH, previous);
+    ASSERT_TRUE(SetCurrentDirectoryA(deep.c_str()));
+    const std::string name = "ein_recht_langer_name_der_nicht_passt.txt";
+    int result = InstallSingleFile(name.c_str(), target.c_str(), [](int, int, char*) { return 1; });
+    DWORD error = GetLastError();
+    SetCurrentDirectoryA(previous);
+    EXPECT_EQ(result, CopyPathNotFound);
+    EXPECT_EQ(error, (DWORD)ERROR_FILENAME_EXCED_RANGE);
+    EXPECT_FALSE(WinTempDir::exists(target + "\\" + name));
+    EXPECT_EQ(BufferedLog(), "");
 }
 
 // A system DLL goes where VerFindFileA sends it, is registered there and is

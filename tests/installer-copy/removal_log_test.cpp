@@ -206,7 +206,8 @@ TEST_F(LogTest, LogActionRefusesWhatIsNotAnEntry)
     const char text[] = "C:\\Programme\\Vanto\\extra.txt";
     EXPECT_EQ(HandleLogAction(LogFileKept, (LPARAM)text), 1);
     EXPECT_EQ(HandleLogAction(LogService, (LPARAM)"QvService"), 1);
-    const std::string good = std::string("A") + text + "\r\nKQvService\r\n";
+    EXPECT_EQ(HandleLogAction(LogAppName, (LPARAM)"Vanto"), 1);
+    const std::string good = std::string("A") + text + "\r\nKQvService\r\nJVanto\r\n";
     EXPECT_EQ(BufferedLog(), good);
 
     // A page that can't be read, and a text that runs into one without a NUL.
@@ -221,7 +222,6 @@ TEST_F(LogTest, LogActionRefusesWhatIsNotAnEntry)
     const std::string longText(1500, 'y');
     const Case refused[] = {
         {"kind 3", 3, (LPARAM)text},
-        {"kind 9", LogAppName, (LPARAM)text},
         {"kind 11", 11, (LPARAM)text},
         {"kind 0x21", 0x21, (LPARAM)text},
         {"negative kind", (WPARAM)-1, (LPARAM)text},
