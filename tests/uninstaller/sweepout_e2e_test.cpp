@@ -74,11 +74,20 @@ bool WaitUntilEnabled(HWND w, DWORD timeoutMs = 20000) {
     return true;
 }
 
+// Polls until the file holds exactly the text (written by another process).
+bool WaitForFileText(const std::string& path, const std::string& text, DWORD timeoutMs = 20000) {
+    DWORD start = GetTickCount();
+    while (WinTempDir::read(path) != text) {
+        if (GetTickCount() - start > timeoutMs) return false;
+        Sleep(50);
+    }
+    return true;
+}
+
 // One run of sweepout.exe; ended by its own process handle if still running.
 class SweepoutRun {
 public:
-    explicit SweepoutRun(const std::string& tail) {
-        std::string exe = WinPath(QV_SWEEPOUT_EXE);
+    explicit SweepoutRun(const std::string& tail, std::string exe = WinPath(QV_SWEEPOUT_EXE)) {
         std::string commandLine = "\"" + exe + "\" " + tail;
         std::vector<char> cmd(commandLine.begin(), commandLine.end());
         cmd.push_back('\0');
@@ -129,6 +138,10 @@ protected:
         WriteProfileStringA("Intl", "sLanguage", savedLanguage_[0] ? savedLanguage_ : NULL);
         UninstallerTest::TearDown();
     }
+
+    // Runs sweepout, which must start its copy in the TEMP folder and end; the
+    // copy's confirm dialog is then cancelled.
+    void expectCopyStartedAndCancel(const std::string& tail, const std::string& exe);
 
     char savedLanguage_[32];
     std::string folder_, program_, help_, shortcut_, valueKey_, log_;
@@ -223,8 +236,21 @@ TEST_F(SweepoutEndToEnd, FileInUseAndNoLeaveEverythingAndCountersAtZero) {
     CloseHandle(held);
 }
 
-TEST_F(SweepoutEndToEnd, DashStartsACopyFromTheTempFolderAndEnds) {
-    SweepoutRun run("-\"" + log_ + "\"");
+TEST_F(SweepoutEndToEnd, DashOrNothingStartsACopyFromTheTempFolderAndEnds) {
+    // "-" and a log path, or no command line with the log beside the program.
+    std::string besideLog = folder_ + "\\sweepout.exe";
+    ASSERT_TRUE(CopyFileA(WinPath(QV_SWEEPOUT_EXE).c_str(), besideLog.c_str(), FALSE));
+    const std::pair<std::string, std::string> kRuns[] = {{"-\"" + log_ + "\"", WinPath(QV_SWEEPOUT_EXE)},
+                                                         {"", besideLog}};
+    for (const auto& r : kRuns) {
+        SCOPED_TRACE(r.first.empty() ? "(empty)" : r.first);
+        expectCopyStartedAndCancel(r.first, r.second);
+    }
+    EXPECT_TRUE(WinTempDir::exists(program_));
+}
+
+void SweepoutEndToEnd::expectCopyStartedAndCancel(const std::string& tail, const std::string& exe) {
+    SweepoutRun run(tail, exe);
     EXPECT_EQ(run.waitExit(), 0);
     HWND confirm = WaitForWindow(0, "uninstall", kConfirmMark);
     ASSERT_TRUE(confirm);
@@ -252,7 +278,70 @@ TEST_F(SweepoutEndToEnd, DashStartsACopyFromTheTempFolderAndEnds) {
     CloseHandle(copy);
     // Its deletion was left to the next restart; the test cleans up now.
     DeleteFileA(longImage);
+}
+
+LRESULT CALLBACK RefusesToClose(HWND w, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_CLOSE) return 0;
+    return DefWindowProcA(w, message, wParam, lParam);
+}
+
+TEST_F(SweepoutEndToEnd, TrayToolThatStaysOpenStopsTheRemoval) {
+    // The tray tool's window lives in this test process; this thread does not
+    // pump messages while it waits, so the close request stays unanswered.
+    WNDCLASSA wc = {};
+    wc.lpfnWndProc = RefusesToClose;
+    wc.hInstance = GetModuleHandleA(NULL);
+    wc.lpszClassName = "_KimbrixTrayIconWindow";
+    ASSERT_TRUE(RegisterClassA(&wc));
+    HWND tool = CreateWindowA(wc.lpszClassName, "", WS_POPUP, 0, 0, 1, 1, NULL, NULL, wc.hInstance, NULL);
+    ASSERT_TRUE(tool);
+
+    SweepoutRun run("\"" + log_ + "\"");
+    HWND confirm = WaitForWindow(run.pid(), "uninstall", kConfirmMark);
+    ASSERT_TRUE(confirm);
+    Click(confirm, IDOK);
+    HWND box = WaitForWindow(run.pid(), "#32770", 0, 30000);  // after 10 s of waiting
+    ASSERT_TRUE(box);
+    EXPECT_EQ(WindowText(box), "Morlin uninstaller");
+    EXPECT_NE(StaticTexts(box).find("Das Beenden von Pelvan kimbrix ist fehlgeschlagen"), std::string::npos);
+    HWND progress = WaitForWindow(run.pid(), "uninstall", kProgressMark);
+    ASSERT_TRUE(progress);
+    EXPECT_FALSE(IsWindowEnabled(GetDlgItem(progress, IDOK)));
+    Click(box, IDOK);
+    EXPECT_EQ(run.waitExit(), 0);
     EXPECT_TRUE(WinTempDir::exists(program_));
+    EXPECT_TRUE(WinTempDir::exists(log_));
+    EXPECT_TRUE(RegistryValueExists(HKEY_CURRENT_USER, valueKey_, "Folder"));
+    DestroyWindow(tool);
+    UnregisterClassA(wc.lpszClassName, wc.hInstance);
+}
+
+TEST_F(SweepoutEndToEnd, NothingIsRemovedWhileTheSoundBesideTheLogPlays) {
+    // The sound library stand-in plays "uninstall.ogg" until the event is set.
+    ASSERT_TRUE(CopyFileA(WinPath(QV_SONAFIX_DLL).c_str(), (folder_ + "\\sonafix.dll").c_str(), FALSE));
+    std::string eventName = "QuorvantisSweepoutSound" + std::to_string(GetCurrentProcessId());
+    HANDLE soundEnd = CreateEventA(NULL, TRUE, FALSE, eventName.c_str());
+    ASSERT_TRUE(soundEnd);
+    std::string sound = dir_.write("Quorvantis Vanto\\uninstall.ogg", "event:" + eventName);
+
+    SweepoutRun run("\"" + log_ + "\"");
+    HWND confirm = WaitForWindow(run.pid(), "uninstall", kConfirmMark);
+    ASSERT_TRUE(confirm);
+    Click(confirm, IDOK);
+    HWND progress = WaitForWindow(run.pid(), "uninstall", kProgressMark);
+    ASSERT_TRUE(progress);
+    ASSERT_TRUE(WaitForFileText(sound + ".log", "play 0x20000\n"));
+    EXPECT_TRUE(WinTempDir::exists(program_));
+    EXPECT_FALSE(IsWindowEnabled(GetDlgItem(progress, IDOK)));
+
+    SetEvent(soundEnd);
+    ASSERT_TRUE(WaitUntilEnabled(GetDlgItem(progress, IDOK)));
+    EXPECT_EQ(WinTempDir::read(sound + ".log"), "play 0x20000\nend\n");
+    EXPECT_FALSE(WinTempDir::exists(program_));
+    EXPECT_EQ(ItemText(progress, IDC_FILES_COUNT), "2");
+    Click(progress, IDOK);
+    EXPECT_EQ(run.waitExit(), 0);
+    CloseHandle(soundEnd);
 }
 
 }  // namespace
