@@ -37,13 +37,14 @@ HFONT CreateTitleFont(int height, int weight, BOOL italic) {
                        CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, VARIABLE_PITCH | FF_SWISS, "Arial");
 }
 
-void DrawTitle(HDC dc, const char *text, HFONT font, int x, int y, int shadow) {
+// A title: its black shadow at `shadow`, then the white text at `at`.
+void DrawTitle(HDC dc, const char *text, HFONT font, POINT shadow, POINT at) {
     HGDIOBJ old = SelectObject(dc, font);
     int n = static_cast<int>(strlen(text));
     SetTextColor(dc, RGB(0, 0, 0));
-    TextOutA(dc, x + shadow, y + shadow, text, n);
+    TextOutA(dc, shadow.x, shadow.y, text, n);
     SetTextColor(dc, RGB(255, 255, 255));
-    TextOutA(dc, x, y, text, n);
+    TextOutA(dc, at.x, at.y, text, n);
     SelectObject(dc, old);
 }
 
@@ -150,10 +151,10 @@ void PaintBackground(HWND window) {
     int screenHeight = GetSystemMetrics(SM_CYSCREEN);
     SetBkMode(dc, TRANSPARENT);
     HFONT big = CreateTitleFont(MulDiv(80, screenHeight, 768), FW_BOLD, TRUE);
-    DrawTitle(dc, BigTitle, big, 35, 30, 5);
+    DrawTitle(dc, BigTitle, big, POINT{40, 35}, POINT{35, 30});
     DeleteObject(big);
     HFONT small = CreateTitleFont(MulDiv(24, screenHeight, 768), FW_BOLD, FALSE);
-    DrawTitle(dc, SmallTitle, small, 35, client.bottom - 50, 2);
+    DrawTitle(dc, SmallTitle, small, POINT{37, client.bottom - 52}, POINT{35, client.bottom - 50});
     DeleteObject(small);
     SetBkMode(dc, OPAQUE);
     EndPaint(window, &ps);

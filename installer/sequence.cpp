@@ -477,6 +477,7 @@ int ShutdownSetup(void) {
     CloseLog();
     if (MainWindow) DestroyWindow(MainWindow);
     if (LanguageDriver && LanguageDriver != setupInstance) FreeLibrary(LanguageDriver);
+    LanguageDriver = NULL;
     if (WizardBitmap) DeleteObject(WizardBitmap);
     WizardBitmap = NULL;
     FreeScreenPictures();

@@ -23,6 +23,21 @@ const UINT_PTR kExecAtStartTimer = 1001;
 
 HINSTANCE OwnInstance() { return GetModuleHandleA(NULL); }
 
+// The wizard's one handling of Cancel and Back: Cancel asks string 432 and,
+// on Yes, ends the page with `cancelResult`; Back ends it with 9.  true when
+// the command was one of the two.
+bool HandleCancelOrBack(HWND dialog, WORD command, INT_PTR cancelResult) {
+    if (command == PageCancel) {
+        if (AskYesNo(dialog, IDS_QUIT_QUESTION)) EndDialog(dialog, cancelResult);
+        return true;
+    }
+    if (command == PageBack) {
+        EndDialog(dialog, PageBack);
+        return true;
+    }
+    return false;
+}
+
 void RemoveHelpButton(HWND dialog) {
     HWND help = GetDlgItem(dialog, IDC_HELP_BUTTON);
     if (help) SendMessageA(help, WM_CLOSE, 0, 0);
@@ -218,9 +233,23 @@ void InitModulePage(HWND dialog) {
     int W = client.right;
     struct { int id; int x; } buttons[] = {
         {PageNext, 5 * x0 / 2}, {PageBack, W / 3 - 4 * x0}, {PageCancel, W - 10 * x0}, {IDC_HELP_BUTTON, 2 * W / 3 - 4 * x0}};
+    // The row's places assume a page whose module rows start near its left
+    // edge; beside the wizard picture some of them would lie outside the page,
+    // out of the user's reach.  Then the buttons keep their own places and
+    // only move down to the row.
+    bool rowFits = true;
     for (const auto& b : buttons) {
         HWND button = GetDlgItem(dialog, b.id);
-        if (button) SetWindowPos(button, HWND_BOTTOM, b.x, Y, 0, 0, SWP_NOSIZE | SWP_NOACTIVATE);
+        RECT r;
+        if (button && GetWindowRect(button, &r) && (b.x < 0 || b.x + (r.right - r.left) > W)) rowFits = false;
+    }
+    for (const auto& b : buttons) {
+        HWND button = GetDlgItem(dialog, b.id);
+        if (!button) continue;
+        RECT r;
+        GetWindowRect(button, &r);
+        MapWindowPoints(NULL, dialog, reinterpret_cast<POINT*>(&r), 2);
+        SetWindowPos(button, HWND_BOTTOM, rowFits ? b.x : r.left, Y, 0, 0, SWP_NOSIZE | SWP_NOACTIVATE);
     }
     SetWindowPos(dialog, NULL, 0, 0, page.right - page.left, Y + 4 * y0, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
     LayoutDialog(dialog);
@@ -291,12 +320,10 @@ INT_PTR CALLBACK TargetDirDlgProc(HWND dialog, UINT message, WPARAM wParam, LPAR
         }
         return TRUE;
     case WM_COMMAND:
+        if (HandleCancelOrBack(dialog, LOWORD(wParam), 0)) return TRUE;  // Cancel ends this page with 0
         switch (LOWORD(wParam)) {
         case PageNext:
             if (AcceptTarget(dialog)) EndDialog(dialog, 1);
-            return TRUE;
-        case PageCancel:
-            if (AskYesNo(dialog, IDS_QUIT_QUESTION)) EndDialog(dialog, 0);
             return TRUE;
         case IDC_BROWSE:
             if (BrowseForFolder(dialog, 0, TargetFolder)) {
@@ -420,6 +447,7 @@ INT_PTR CALLBACK SetupTypeDlgProc(HWND dialog, UINT message, WPARAM wParam, LPAR
         InitTypeList(dialog);
         return TRUE;
     case WM_COMMAND:
+        if (HandleCancelOrBack(dialog, LOWORD(wParam), PageCancel)) return TRUE;
         switch (LOWORD(wParam)) {
         case IDC_TYPE_LIST:
             if (HIWORD(wParam) == LBN_SELCHANGE) ShowTypeDescription(dialog, GetDlgItem(dialog, IDC_TYPE_LIST));
@@ -432,12 +460,6 @@ INT_PTR CALLBACK SetupTypeDlgProc(HWND dialog, UINT message, WPARAM wParam, LPAR
             }
             return TRUE;
         }
-        case PageCancel:
-            if (AskYesNo(dialog, IDS_QUIT_QUESTION)) EndDialog(dialog, PageCancel);
-            return TRUE;
-        case PageBack:
-            EndDialog(dialog, PageBack);
-            return TRUE;
         }
         break;
     }
@@ -450,16 +472,11 @@ INT_PTR CALLBACK ModulesDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM
         InitModulePage(dialog);
         return TRUE;
     case WM_COMMAND:
+        if (HandleCancelOrBack(dialog, LOWORD(wParam), PageCancel)) return TRUE;
         switch (LOWORD(wParam)) {
         case PageNext:
             StoreModuleIds(dialog, true);
             EndDialog(dialog, PageNext);
-            return TRUE;
-        case PageCancel:
-            if (AskYesNo(dialog, IDS_QUIT_QUESTION)) EndDialog(dialog, PageCancel);
-            return TRUE;
-        case PageBack:
-            EndDialog(dialog, PageBack);
             return TRUE;
         case IDC_HELP_BUTTON:
             WinHelpA(MainWindow, HelpFile, HELP_CONTEXT, 8001);

@@ -56,6 +56,17 @@ BOOL CALLBACK FindWindowOfSetup(HWND w, LPARAM lp) {
     return FALSE;
 }
 
+// Waits a little while serving this thread's windows (a window of the test
+// may be the receiver of a message that setup sends).
+void WaitServingMessages(DWORD ms, HANDLE handle = NULL) {
+    MsgWaitForMultipleObjects(handle ? 1 : 0, handle ? &handle : NULL, FALSE, ms, QS_ALLINPUT);
+    MSG message;
+    while (PeekMessageA(&message, NULL, 0, 0, PM_REMOVE)) {
+        TranslateMessage(&message);
+        DispatchMessageA(&message);
+    }
+}
+
 HWND Poll(Search& s, DWORD timeoutMs) {
     DWORD start = GetTickCount();
     for (;;) {
@@ -63,7 +74,7 @@ HWND Poll(Search& s, DWORD timeoutMs) {
         EnumWindows(FindWindowOfSetup, reinterpret_cast<LPARAM>(&s));
         if (s.found) return s.found;
         if (GetTickCount() - start > timeoutMs) return NULL;
-        Sleep(50);  // setup runs in another process: poll for its window
+        WaitServingMessages(50);  // setup runs in another process: poll for its window
     }
 }
 
@@ -112,17 +123,24 @@ bool SetupRun::waitGone(HWND window, DWORD timeoutMs) {
     DWORD start = GetTickCount();
     while (IsWindow(window) && IsWindowVisible(window)) {
         if (GetTickCount() - start > timeoutMs) return false;
-        Sleep(50);
+        WaitServingMessages(50);
     }
     return true;
 }
 
 int SetupRun::waitExit(DWORD timeoutMs) {
-    if (!pi_.hProcess || WaitForSingleObject(pi_.hProcess, timeoutMs) != WAIT_OBJECT_0) return -1;
+    if (!pi_.hProcess) return -1;
+    DWORD start = GetTickCount();
+    while (WaitForSingleObject(pi_.hProcess, 0) != WAIT_OBJECT_0) {
+        if (GetTickCount() - start > timeoutMs) return -1;
+        WaitServingMessages(50, pi_.hProcess);
+    }
     DWORD code = 0;
     GetExitCodeProcess(pi_.hProcess, &code);
     return static_cast<int>(code);
 }
+
+void SetupRun::serveMessages(DWORD ms) { WaitServingMessages(ms); }
 
 std::string SetupRun::text(HWND window) {
     // WM_GETTEXT crosses processes; GetWindowText does not for controls.  With

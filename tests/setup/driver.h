@@ -37,6 +37,9 @@ public:
     // Exit code of setup, or -1 when it has not ended within `timeoutMs`.
     int waitExit(DWORD timeoutMs = 30000);
 
+    // Waits `ms` while serving the test thread's own windows.
+    static void serveMessages(DWORD ms);
+
     static std::string text(HWND window);
     static std::string itemText(HWND dialog, int id);
     // The texts of all static children: a message box's message.

@@ -2,11 +2,13 @@
 // outside through its dialogs as a user would drive it.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
 #include "driver.h"
 #include "setup_fixture.h"
+#include "win_temp_dir.h"
 
 namespace {
 
@@ -17,7 +19,7 @@ const std::string kSoundLibrary = WindowsPath(QV_SONAFIX_DLL);
 const std::string kScreenshotsUnix = QV_SCREENSHOT_DIR_UNIX;
 
 const int kYes = 6, kNo = 7;
-const int kNext = 1, kCancel = 2, kBack = 9;
+const int kNext = 1, kCancel = 2, kBack = 9, kHelp = 57670;
 const int kDiskPath = 11, kDiskLabel = 12;
 const int kCopyErrorText = 4001, kCopyErrorEnd = 4, kCopyErrorRetry = 5;
 
@@ -41,7 +43,7 @@ void Screenshot(HWND window, const std::string& name) {
 // Waits until the text file holds `part` (a program started by setup writes it).
 bool WaitForFileText(const std::string& path, const std::string& part, DWORD timeoutMs = 20000) {
     DWORD start = GetTickCount();
-    while (ReadTextFile(path).find(part) == std::string::npos) {
+    while (WinTempDir::read(path).find(part) == std::string::npos) {
         if (GetTickCount() - start > timeoutMs) return false;
         Sleep(50);
     }
@@ -79,7 +81,7 @@ protected:
     std::string recorderLine(const std::string& tag, bool hold = false) const {
         return "\"" + kRecorder + "\",\"" + record() + " " + tag + (hold ? " " + eventName() : "") + "\"\n";
     }
-    void writeScript(const std::string& text) { ASSERT_TRUE(WriteTextFile(folder.file("appsetup.inf"), text)); }
+    void writeScript(const std::string& text) { folder.write("appsetup.inf", text); }
     // `dialogLines`: more keys of section "dialogdeu".
     std::string baseScript(const std::string& dialogLines = "") const {
         return "[dialogdeu]\ncaption=\"Testanwendung Setup\"\nappname=Testanwendung\ndefdir32=Testanwendung\n" +
@@ -118,16 +120,16 @@ protected:
         return run.waitForDialog(page::ModuleAnchor, {page::TypeList});
     }
 
-    TestFolder folder;
+    WinTempDir folder;
     HANDLE event = NULL;
     char savedLanguage[16] = "";
 };
 
 TEST_F(SetupTest, FullInstallationThroughEveryPage) {
     writeScript(fullScript() + "[Exec]\n" + recorderLine("exec", true) + kCopyLists);
-    ASSERT_TRUE(WriteTextFile(folder.file("nutzungsbedingungen.txt"), "Bedingungen der Testanwendung"));
+    folder.write("nutzungsbedingungen.txt", "Bedingungen der Testanwendung");
     for (const char* name : {"liesmich.txt", "daten.txt", "a.txt", "b.txt", "c.txt"})
-        ASSERT_TRUE(WriteTextFile(folder.file(name), std::string("Inhalt von ") + name));
+        folder.write(name, std::string("Inhalt von ") + name);
     SetupRun run(folder.file("setup.exe"));
 
     HWND main = run.waitForMainWindow();
@@ -170,6 +172,20 @@ TEST_F(SetupTest, FullInstallationThroughEveryPage) {
     EXPECT_TRUE(SetupRun::isChecked(page, 2000));
     EXPECT_FALSE(SetupRun::isChecked(page, 2001));
     EXPECT_TRUE(SetupRun::isChecked(page, 2002));
+    // Every button of the row below the module rows stays on the page, in
+    // the order of the template, none over another (Back and Next touch in
+    // the template, so their pixels may share a column).
+    RECT client;
+    GetClientRect(page, &client);
+    LONG right = 0;
+    for (int id : {kBack, kNext, kCancel}) {
+        SCOPED_TRACE(id);
+        RECT r = SetupRun::itemRect(page, GetDlgItem(page, id));
+        EXPECT_GE(r.left, right - 1);
+        EXPECT_LE(r.right, client.right);
+        EXPECT_LE(r.bottom, client.bottom);
+        right = r.right;
+    }
     Screenshot(page, "page_modules");
     SetupRun::setChecked(page, 2001, true);
     SetupRun::setChecked(page, 2000, false);
@@ -185,18 +201,18 @@ TEST_F(SetupTest, FullInstallationThroughEveryPage) {
 
     HWND done = run.waitForMessageBox(kDone);
     ASSERT_TRUE(done);
-    std::string lines = ReadTextFile(record());
+    std::string lines = WinTempDir::read(record());
     EXPECT_NE(lines.find("exec " + target() + "\n"), std::string::npos) << lines;
     SetupRun::click(done, IDOK);
     EXPECT_EQ(run.waitExit(), 1);
 
     // The copy lists of every disk and of the modules chosen (B and C, not A).
-    EXPECT_EQ(ReadTextFile(target() + "\\liesmich.txt"), "Inhalt von liesmich.txt");
-    EXPECT_EQ(ReadTextFile(target() + "\\daten.txt"), "Inhalt von daten.txt");
-    EXPECT_EQ(ReadTextFile(target() + "\\B\\b.txt"), "Inhalt von b.txt");
-    EXPECT_EQ(ReadTextFile(target() + "\\C\\c.txt"), "Inhalt von c.txt");
+    EXPECT_EQ(WinTempDir::read(target() + "\\liesmich.txt"), "Inhalt von liesmich.txt");
+    EXPECT_EQ(WinTempDir::read(target() + "\\daten.txt"), "Inhalt von daten.txt");
+    EXPECT_EQ(WinTempDir::read(target() + "\\B\\b.txt"), "Inhalt von b.txt");
+    EXPECT_EQ(WinTempDir::read(target() + "\\C\\c.txt"), "Inhalt von c.txt");
     EXPECT_FALSE(FolderExists(target() + "\\A"));
-    std::string log = ReadTextFile(target() + "\\morlin.log");
+    std::string log = WinTempDir::read(target() + "\\morlin.log");
     EXPECT_EQ(log.substr(0, 16), "JTestanwendung\r\n") << log;
     EXPECT_NE(log.find("B" + target() + "\\liesmich.txt\r\n"), std::string::npos) << log;
 }
@@ -226,16 +242,128 @@ TEST_F(SetupTest, CopyErrorEndAbortsWithExitCodeZero) {
     EXPECT_EQ(run.waitExit(), 0);
 }
 
+// A target folder that cannot be created asks whether to choose another: Yes
+// goes back to the target page (the progress dialog stays open) and a new log
+// starts with the next copy phase; No ends setup at once with exit code 0.
+TEST_F(SetupTest, TargetFolderThatCannotBeCreated) {
+    const char kQuestion[] = "nicht erstellen";
+    writeScript(baseScript() + "[needed.space]\nminspace=0\nminwindows=0\n");
+    const std::string unreachable = "Q:\\kein\\Laufwerk";  // no drive Q: in the test prefix
+    {
+        SetupRun run(folder.file("setup.exe"));
+        HWND page = passTargetPage(run, run.waitForDialog(page::TargetEdit), unreachable);
+        ASSERT_TRUE(page);
+        SetupRun::setChecked(page, page::TermsAccept, true);
+        SetupRun::click(page, kNext);
+        HWND question = run.waitForMessageBox(kQuestion);
+        ASSERT_TRUE(question);
+        SetupRun::click(question, kYes);
+        page = run.waitForDialog(page::TargetEdit);
+        ASSERT_TRUE(page);
+        EXPECT_TRUE(run.waitForDialog(page::ProgressBar, {}, 0));
+        SetupRun::setItemText(page, page::TargetEdit, target());
+        SetupRun::click(page, kNext);
+        ASSERT_TRUE(page = run.waitForDialog(page::TermsAccept));
+        SetupRun::setChecked(page, page::TermsAccept, true);
+        SetupRun::click(page, kNext);
+        HWND done = run.waitForMessageBox(kDone);
+        ASSERT_TRUE(done);
+        SetupRun::click(done, IDOK);
+        EXPECT_EQ(run.waitExit(), 1);
+        EXPECT_EQ(WinTempDir::read(target() + "\\morlin.log").substr(0, 16), "JTestanwendung\r\n");
+    }
+    {
+        SetupRun run(folder.file("setup.exe"));
+        HWND page = passTargetPage(run, run.waitForDialog(page::TargetEdit), unreachable);
+        ASSERT_TRUE(page);
+        SetupRun::setChecked(page, page::TermsAccept, true);
+        SetupRun::click(page, kNext);
+        HWND question = run.waitForMessageBox(kQuestion);
+        ASSERT_TRUE(question);
+        SetupRun::click(question, kNo);
+        EXPECT_EQ(run.waitExit(), 0);
+    }
+}
+
+// What setup asked of the help viewer: WinHelpA sends its request to the
+// window of class "MS_WINHELP", here one of the test's own.
+struct HelpRequest {
+    std::string file;
+    UINT command = 0;
+    LONG context = 0;
+};
+HelpRequest lastHelp;
+
+LRESULT CALLBACK HelpViewerStandIn(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_COPYDATA) {
+        const COPYDATASTRUCT* data = reinterpret_cast<const COPYDATASTRUCT*>(lParam);
+        const BYTE* request = static_cast<const BYTE*>(data->lpData);
+        WORD command, pathOffset;
+        memcpy(&command, request + 2, 2);
+        memcpy(&pathOffset, request + 12, 2);
+        if (command != HELP_QUIT) {
+            lastHelp.command = command;
+            memcpy(&lastHelp.context, request + 4, 4);
+            lastHelp.file = pathOffset ? reinterpret_cast<const char*>(request + pathOffset) : "";
+        }
+        return TRUE;
+    }
+    return DefWindowProcA(window, message, wParam, lParam);
+}
+
+// With the help file beside setup ("SET32" + language + ".HLP") the Help
+// buttons stay and call WinHelpA with it; without it they are removed.
+TEST_F(SetupTest, HelpButtonsOnlyWithTheHelpFile) {
+    writeScript(fullScript());
+    {
+        SetupRun run(folder.file("setup.exe"));
+        HWND page = run.waitForDialog(page::TargetEdit);
+        ASSERT_TRUE(page);
+        EXPECT_FALSE(GetDlgItem(page, kHelp));
+        SetupRun::click(page, kCancel);
+        HWND question = run.waitForMessageBox(kQuitQuestion);
+        ASSERT_TRUE(question);
+        SetupRun::click(question, kYes);
+        EXPECT_EQ(run.waitExit(), 1);
+    }
+    folder.write("SET32DEU.HLP", "");
+    WNDCLASSA c = {};
+    c.lpfnWndProc = HelpViewerStandIn;
+    c.hInstance = GetModuleHandleA(NULL);
+    c.lpszClassName = "MS_WINHELP";
+    RegisterClassA(&c);
+    HWND viewer = CreateWindowA("MS_WINHELP", "", 0, 0, 0, 0, 0, NULL, NULL, c.hInstance, NULL);
+    ASSERT_TRUE(viewer);
+    {
+        SetupRun run(folder.file("setup.exe"));
+        HWND page = run.waitForDialog(page::TargetEdit);
+        ASSERT_TRUE(page);
+        ASSERT_TRUE(GetDlgItem(page, kHelp));
+        SetupRun::click(page, kHelp);
+        DWORD start = GetTickCount();
+        while (lastHelp.command == 0 && GetTickCount() - start < 20000) SetupRun::serveMessages(50);
+        EXPECT_EQ(lastHelp.command, static_cast<UINT>(HELP_CONTEXT));
+        EXPECT_EQ(lastHelp.context, 8000);
+        EXPECT_EQ(lastHelp.file, folder.file("SET32DEU.HLP"));
+        SetupRun::click(page, kCancel);
+        HWND question = run.waitForMessageBox(kQuitQuestion);
+        ASSERT_TRUE(question);
+        SetupRun::click(question, kYes);
+        EXPECT_EQ(run.waitExit(), 1);
+    }
+    DestroyWindow(viewer);
+}
+
 // Back: terms and setup type go back to the target page, modules to the
 // setup type.  Back on the terms page and Next again: the "ExecAtStart" run of
 // the second showing makes the existing target folder the working folder, so
 // the terms are then read from there.
 TEST_F(SetupTest, BackFromEachPage) {
     writeScript(fullScript());
-    ASSERT_TRUE(WriteTextFile(folder.file("nutzungsbedingungen.txt"), "aus dem Setup-Ordner"));
+    folder.write("nutzungsbedingungen.txt", "aus dem Setup-Ordner");
     CreateDirectoryA(folder.file("Ziel").c_str(), NULL);
     CreateDirectoryA(target().c_str(), NULL);
-    ASSERT_TRUE(WriteTextFile(target() + "\\nutzungsbedingungen.txt", "aus dem Zielordner"));
+    folder.write("Ziel\\Anwendung\\nutzungsbedingungen.txt", "aus dem Zielordner");
     SetupRun run(folder.file("setup.exe"));
 
     HWND page = goToPage(run, 1);
@@ -342,13 +470,15 @@ TEST_F(SetupTest, LanguageFromDriverOrOwnGermanTexts) {
     }
 }
 
-// A layout section named by the page's first text moves a control, adds one
-// with its own text, and "dialogdeu.windowpos" 0,0 puts the page at the top
-// left of the screen; the caption "dialogdeu.caption" takes the script value.
+// A layout section named by the page's first text sizes the page, moves a
+// control and adds one with its own text; "dialogdeu.windowpos" 0,0 puts the
+// page at the top left of the screen; the caption "dialogdeu.caption" takes
+// the script value.
 TEST_F(SetupTest, LayoutSectionMovesAndRewordsControls) {
     writeScript(baseScript("windowpos=0,0\n") +
                 "[Types]\nStandard=type.standard\n[type.standard]\ndescription=x\n"
                 "[\"Wahl des Setup-Typs\"]\n"
+                "SIZE=0,0,0,0,400,230\n"
                 "\"CONTROL< Zurück\",0,button,0,10,196,42,16\n"
                 "\"CONTROLZusatztext\",-3,static,0,117,150,100,10\n");
     SetupRun run(folder.file("setup.exe"));
@@ -366,6 +496,8 @@ TEST_F(SetupTest, LayoutSectionMovesAndRewordsControls) {
     // Back moved from x 209 to x 10 dialog units; Next stays at 251.
     EXPECT_NEAR(back.left * 251.0 / next.left, 10.0, 1.0);
     EXPECT_EQ(back.top, next.top);
+    // The page is 400 dialog units wide now (it was 350).
+    EXPECT_NEAR((window.right - window.left) * 251.0 / next.left, 400.0, 4.0);
     HWND added = SetupRun::childByText(page, "Zusatztext");
     ASSERT_TRUE(added);
     RECT addedRect = SetupRun::itemRect(page, added);
@@ -420,7 +552,7 @@ TEST_F(SetupTest, ConflictingProgramQuestion) {
 // the "Exec" programs and before its closing message.
 TEST_F(SetupTest, SoundEndsBeforeTheClosingMessage) {
     ASSERT_TRUE(CopyInto(kSoundLibrary, folder.path(), "sonafix.dll"));
-    ASSERT_TRUE(WriteTextFile(folder.file("klang.ogg"), "event:" + eventName()));
+    folder.write("klang.ogg", "event:" + eventName());
     writeScript(baseScript() + "[morlin]\nsoundfile=" + folder.file("klang.ogg") + "\n[Exec]\n" + recorderLine("exec"));
     SetupRun run(folder.file("setup.exe"));
     std::string soundLog = folder.file("klang.ogg.log");
@@ -433,11 +565,11 @@ TEST_F(SetupTest, SoundEndsBeforeTheClosingMessage) {
     // The Exec program has run; the closing message waits for the sound.
     ASSERT_TRUE(WaitForFileText(record(), "exec "));
     EXPECT_FALSE(run.waitForMessageBox(kDone, 300));
-    EXPECT_EQ(ReadTextFile(soundLog).find("end"), std::string::npos);
+    EXPECT_EQ(WinTempDir::read(soundLog).find("end"), std::string::npos);
     SetEvent(event);
     HWND done = run.waitForMessageBox(kDone);
     ASSERT_TRUE(done);
-    EXPECT_NE(ReadTextFile(soundLog).find("end"), std::string::npos);
+    EXPECT_NE(WinTempDir::read(soundLog).find("end"), std::string::npos);
     SetupRun::click(done, IDOK);
     EXPECT_EQ(run.waitExit(), 1);
 }

@@ -1,0 +1,106 @@
+// Parts of setup's sequence that need no window: the command-line rule, the
+// free-space check and the files listed in "MORLIN.LST".
+#include "language_fixture.h"
+#include "script_fixture.h"
+#include "sequence.h"
+#include "setup_state.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+class SequenceTest : public ScriptTest {
+protected:
+    void SetUp() override {
+        LanguageDriver = LoadEnglishDriver();
+        ASSERT_TRUE(LanguageDriver);
+        CopyText(SourceFolder, sizeof SourceFolder, "C:\\setup");
+    }
+    void TearDown() override {
+        FreeLibrary(LanguageDriver);
+        LanguageDriver = NULL;
+        TargetFolder[0] = '\0';
+        ScriptTest::TearDown();
+    }
+};
+
+TEST_F(SequenceTest, CommandTailReplacesTheSourceFolderOnlyFromAOn) {
+    struct Case {
+        std::string tail;
+        int result;
+        std::string source;
+    } cases[] = {
+        {"", 1, "C:\\setup"},
+        {"\"D:\\quelle\"", 1, "C:\\setup"},      // a quoted folder never counts
+        {"D:\\quelle", 1, "D:\\quelle"},
+        {"D:\\quelle -x", 1, "D:\\quelle -x"},   // taken whole, trailing part included
+        {"D:\\quelle ", 1, "D:\\quelle "},
+        {"\\\\server\\share", 1, "\\\\server\\share"},  // a backslash (0x5C) is above "A"
+        {"1:\\quelle", 1, "C:\\setup"},
+        {"\xC4pfel", 1, "C:\\setup"},            // a byte of 0x80 or more is negative
+        {"D:\\" + std::string(250, 'x'), 0, "C:\\setup"},  // no room for "\appsetup.inf"
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.tail);
+        CopyText(SourceFolder, sizeof SourceFolder, "C:\\setup");
+        EXPECT_EQ(ApplyCommandTail(c.tail.c_str()), c.result);
+        EXPECT_EQ(std::string(SourceFolder), c.source);
+    }
+}
+
+TEST_F(SequenceTest, FreeSpaceNeedsADriveOrShareRoot) {
+    char windows[MAX_PATH];
+    GetWindowsDirectoryA(windows, sizeof windows);
+    EXPECT_GT(GetFreeDiskSpace(windows), 0u);
+    EXPECT_GT(GetFreeDiskSpace("C:\\"), 0u);
+    EXPECT_EQ(GetFreeDiskSpace("C:"), 0u);
+    EXPECT_EQ(GetFreeDiskSpace("relativ\\ordner"), 0u);
+    EXPECT_EQ(GetFreeDiskSpace("\\\\server"), 0u);
+    EXPECT_EQ(GetFreeDiskSpace("\\\\server\\"), 0u);
+}
+
+// Each case passes; a failing check would show its warning.
+TEST_F(SequenceTest, FreeSpaceCheckPasses) {
+    struct Case {
+        const char* script;
+        const char* target;
+    } cases[] = {
+        // A target at the drive root keeps its backslash for the check.
+        {"[dummy]\nx=1\n", "C:"},
+        {"[needed.space]\nminspace=1000\n", "C:\\Programme\\Anwendung"},
+        // A negative need counts as none; a relative target reads as 0 free.
+        {"[needed.space]\nminspace=-5\nminwindows=0\n", "relativ"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.target);
+        load(c.script);
+        CopyText(TargetFolder, sizeof TargetFolder, c.target);
+        EXPECT_EQ(CheckFreeSpace(), 1);
+    }
+}
+
+TEST_F(SequenceTest, ListedFilesAreDeletedOnlyInsideSetupsFolder) {
+    WinTempDir outer;
+    CreateDirectoryA(outer.file("setup").c_str(), NULL);
+    CreateDirectoryA(outer.file("setup\\sub").c_str(), NULL);
+    std::string a = outer.write("setup\\a.txt", "a");
+    std::string b = outer.write("setup\\sub\\b.txt", "b");
+    std::string outside = outer.write("draussen.txt", "bleibt");
+    std::string full = outer.write("voll.txt", "bleibt");
+    std::string list = std::string("a.txt") + '\0' + "..\\draussen.txt" + '\0' + full + '\0' + "sub\\b.txt" + '\0' +
+                       "\\draussen.txt" + '\0';
+    outer.write("setup\\MORLIN.LST", list);
+    CopyText(SetupFolder, sizeof SetupFolder, outer.file("setup").c_str());
+
+    DeleteListedFiles();
+
+    EXPECT_FALSE(WinTempDir::exists(a));
+    EXPECT_FALSE(WinTempDir::exists(b));
+    EXPECT_TRUE(WinTempDir::exists(outside));
+    EXPECT_TRUE(WinTempDir::exists(full));
+    EXPECT_FALSE(WinTempDir::exists(outer.file("setup\\MORLIN.LST")));
+}
+
+}  // namespace
