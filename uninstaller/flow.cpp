@@ -27,6 +27,7 @@ void PreScanLine(const char* line) {
     int bits = (signed char)line[0] - 'A';
     const char* name = line + 1;
     if (kind == LogFileKept || kind == LogFileInstalled || kind == LogShortcut) {
+        if (!IsFullPath(name)) return;  // the removal leaves it alone too
         if ((bits & LogFlagShared) && !ReleaseSharedDll(name, 0)) return;
         size_t size = strlen(name) + 1;
         if (preScanUsed + size >= kPreScanListSize) return;  // list full: not tested
