@@ -11,10 +11,11 @@ void CenterWindow(HWND window) {
     SetWindowPos(window, NULL, x, y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
+// Written by the sound thread, read by the main thread only after the wait.
+HMODULE SoundLibrary;
+
 namespace {
 
-// Written by the sound thread, read by the main thread only after the wait.
-HMODULE soundLibrary;
 HANDLE soundThread;
 
 typedef int(WINAPI *SonafixSoundProc)(const char *path, int reserved, DWORD flags);
@@ -43,32 +44,39 @@ HMODULE LoadSoundLibrary(const char *name) {
 
 DWORD WINAPI SoundThreadProc(LPVOID parameter) {
     char *path = static_cast<char *>(parameter);
-    if (!soundLibrary) {
-        static const char *const names[] = {"lumicor4.dll", "lumicor4std.dll", "sonafix.dll"};
-        for (const char *name : names) {
-            soundLibrary = LoadSoundLibrary(name);
-            if (soundLibrary) break;
+    if (!SoundLibrary) {
+        for (const char *name : SoundLibraryNames) {
+            if (!name) break;
+            SoundLibrary = LoadSoundLibrary(name);
+            if (SoundLibrary) break;
         }
     }
-    if (soundLibrary) {
-        SonafixSoundProc play =
-            reinterpret_cast<SonafixSoundProc>(reinterpret_cast<void (*)()>(GetProcAddress(soundLibrary, "SonafixSoundA")));
-        if (play) play(path, 0, 0x20000);
-    }
+    PlaySoundThroughLibrary(path);
     LocalFree(path);
     return 0;
 }
 
 }  // namespace
 
-HANDLE StartSoundThread(const char *path) {
+const char *const SoundLibraryNames[4] = {"lumicor4.dll", "lumicor4std.dll", "sonafix.dll", NULL};
+
+void PlaySoundThroughLibrary(const char *path) {
+    if (!SoundLibrary) return;
+    SonafixSoundProc play =
+        reinterpret_cast<SonafixSoundProc>(reinterpret_cast<void (*)()>(GetProcAddress(SoundLibrary, "SonafixSoundA")));
+    if (play) play(path, 0, 0x20000);
+}
+
+HANDLE StartSoundThread(const char *path) { return StartSoundThreadWithBody(path, SoundThreadProc); }
+
+HANDLE StartSoundThreadWithBody(const char *path, LPTHREAD_START_ROUTINE body) {
     if (soundThread || !path) return NULL;
     size_t size = strlen(path) + 1;
     char *copy = static_cast<char *>(LocalAlloc(LMEM_FIXED, size));
     if (!copy) return NULL;
     memcpy(copy, path, size);
     DWORD id;
-    soundThread = CreateThread(NULL, 0, SoundThreadProc, copy, 0, &id);
+    soundThread = CreateThread(NULL, 0, body, copy, 0, &id);
     if (!soundThread) LocalFree(copy);
     return soundThread;
 }
@@ -82,9 +90,9 @@ void WaitForSoundEndWithin(DWORD milliseconds) {
     }
     // A thread still playing keeps its library: freeing it would pull the code
     // out from under it.
-    if (ended && soundLibrary) {
-        FreeLibrary(soundLibrary);
-        soundLibrary = NULL;
+    if (ended && SoundLibrary) {
+        FreeLibrary(SoundLibrary);
+        SoundLibrary = NULL;
     }
 }
 

@@ -17,5 +17,20 @@ HANDLE StartSoundThread(const char *path);
 // unless the thread is still playing.
 void WaitForSoundEnd(void);
 
+// StartSoundThread with a thread body of the caller's (sweepout looks for the
+// library beside the sound file).  The body receives a LocalAlloc copy of the
+// path, frees it, and leaves a library it loaded in SoundLibrary.
+HANDLE StartSoundThreadWithBody(const char *path, LPTHREAD_START_ROUTINE body);
+
+// The sound library the sound thread loaded; WaitForSoundEnd frees it.
+extern HMODULE SoundLibrary;
+
+// The libraries tried, in order, ended by NULL.
+extern const char *const SoundLibraryNames[4];
+
+// Plays a file through SoundLibrary's "SonafixSoundA" (which returns when the
+// sound has ended); nothing when there is no library or no such export.
+void PlaySoundThroughLibrary(const char *path);
+
 // WaitForSoundEnd with another limit than 120 seconds (tests).
 void WaitForSoundEndWithin(DWORD milliseconds);

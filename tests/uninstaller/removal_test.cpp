@@ -1,0 +1,350 @@
+// The removal pass over real removal logs: order of files and folders, the
+// counters the user sees, SharedDLLs counts, registry, INI entries, module
+// unregistration, the folders that are never removed and malformed lines.
+#include "uninstaller_fixture.h"
+
+#include <string.h>
+
+#include "file_replace.h"
+#include "log_kinds.h"
+#include "removal_log.h"
+#include "setup_state.h"
+#include "copy_engine.h"
+#include "sweepout_resources.h"
+
+std::vector<RecordedBox>& RecordedBoxes() {
+    static std::vector<RecordedBox> boxes;
+    return boxes;
+}
+
+int RecordBox(const char* text, const char* caption, UINT type) {
+    RecordedBoxes().push_back({text, caption, type});
+    return (type & MB_YESNO) ? IDNO : IDOK;  // never Yes
+}
+
+void UninstallerTest::SetUp() {
+    ProgramInstance = GetModuleHandleA(NULL);
+    LanguageBase = 0;
+    DeletedFiles = DeletedRegistryEntries = DeletedShortcuts = DeletedFolders = 0;
+    ProgressDialog = NULL;
+    RecordedBoxes().clear();
+    SetMessageBoxHookForTest(RecordBox);
+    sharedKey_ = std::string(kTestRegistryPath) + "\\SharedDLLs";
+    HKEY key;
+    RegCreateKeyA(HKEY_CURRENT_USER, sharedKey_.c_str(), &key);
+    RegCloseKey(key);
+    OverrideSharedDllsKeyForTest(HKEY_CURRENT_USER, sharedKey_.c_str());
+}
+
+void UninstallerTest::TearDown() {
+    OverrideSharedDllsKeyForTest(NULL, NULL);
+    SetMessageBoxHookForTest(NULL);
+    RegDeleteTreeA(HKEY_CURRENT_USER, kTestRegistryPath);
+    // The pass makes the drive root the current folder; the temporary folder
+    // can then go.
+}
+
+std::string UninstallerTest::writeLog(const std::vector<std::string>& lines, const std::string& name) {
+    std::string text;
+    for (const auto& l : lines) text += l + "\r\n";
+    return dir_.write(name, text);
+}
+
+std::string UninstallerTest::makeFile(const std::string& name) { return dir_.write(name, "content"); }
+
+std::string UninstallerTest::makeFolder(const std::string& name) {
+    std::string p = dir_.file(name);
+    CreateDirectoryA(p.c_str(), NULL);
+    return p;
+}
+
+void UninstallerTest::setSharedCount(const std::string& path, DWORD count) {
+    HKEY key;
+    ASSERT_EQ(RegCreateKeyA(HKEY_CURRENT_USER, sharedKey_.c_str(), &key), ERROR_SUCCESS);
+    RegSetValueExA(key, path.c_str(), 0, REG_DWORD, reinterpret_cast<const BYTE*>(&count), sizeof count);
+    RegCloseKey(key);
+}
+
+long UninstallerTest::sharedCount(const std::string& path) {
+    DWORD count = 0, size = sizeof count;
+    if (RegGetValueA(HKEY_CURRENT_USER, sharedKey_.c_str(), path.c_str(), RRF_RT_REG_DWORD, NULL, &count, &size) !=
+        ERROR_SUCCESS)
+        return -1;
+    return (long)count;
+}
+
+bool RegistryKeyExists(HKEY root, const std::string& key) {
+    HKEY k;
+    if (RegOpenKeyExA(root, key.c_str(), 0, KEY_READ, &k) != ERROR_SUCCESS) return false;
+    RegCloseKey(k);
+    return true;
+}
+
+bool RegistryValueExists(HKEY root, const std::string& key, const std::string& name) {
+    return RegGetValueA(root, key.c_str(), name.empty() ? NULL : name.c_str(), RRF_RT_ANY, NULL, NULL, NULL) ==
+           ERROR_SUCCESS;
+}
+
+void SetRegistryString(HKEY root, const std::string& key, const std::string& name, const std::string& value) {
+    HKEY k;
+    ASSERT_EQ(RegCreateKeyA(root, key.c_str(), &k), ERROR_SUCCESS);
+    RegSetValueExA(k, name.empty() ? NULL : name.c_str(), 0, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()),
+                   (DWORD)value.size() + 1);
+    RegCloseKey(k);
+}
+
+namespace {
+
+std::string LogText(const std::vector<std::string>& lines) {
+    std::string text;
+    for (const auto& l : lines) text += l + "\r\n";
+    return text;
+}
+
+TEST(LogLineKindTest, TypeCharactersGiveKindsWithFlagBitsCleared) {
+    struct Case {
+        char c;
+        int kind;
+    };
+    const Case kCases[] = {{'A', 0}, {'a', 0}, {'Q', 0}, {'q', 0}, {'B', 1},  {'b', 1},  {'R', 1},
+                           {'r', 1}, {'C', 2}, {'D', 3}, {'E', 4}, {'F', 5},  {'G', 6},  {'H', 7},
+                           {'I', 8}, {'J', 9}, {'K', 10}, {'L', 11}, {'S', 2}};
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(std::string(1, c.c));
+        EXPECT_EQ(LogLineKind(c.c), c.kind);
+    }
+    EXPECT_LT(LogLineKind('@'), 0);
+    EXPECT_LT(LogLineKind('\xE4'), 0);
+}
+
+TEST_F(UninstallerTest, FileIsDeletedBeforeItsFolderAndSubfolderBeforeFolder) {
+    std::string folder = makeFolder("app");
+    std::string sub = makeFolder("app\\sub");
+    std::string file = makeFile("app\\sub\\prog.exe");
+    ProcessRemovalLog(LogText({"JApp", "G" + folder, "G" + sub, "B" + file}).c_str());
+    EXPECT_FALSE(WinTempDir::exists(file));
+    EXPECT_FALSE(WinTempDir::exists(sub));
+    EXPECT_FALSE(WinTempDir::exists(folder));
+    EXPECT_EQ(DeletedFiles, 1u);
+    EXPECT_EQ(DeletedFolders, 2u);
+}
+
+TEST_F(UninstallerTest, ProgressDialogShowsWhatThePassActedOn) {
+    RegisterUninstallClass(ProgramInstance);
+    ASSERT_TRUE(CreateProgressDialog(ProgramInstance));
+    std::string f1 = makeFile("one.dll"), f2 = makeFile("two.dll"), f3 = makeFile("three.hlp");
+    std::string lnk = makeFile("App.lnk");
+    std::string g1 = makeFolder("g1"), g2 = makeFolder("g2");
+    std::string key = std::string(kTestRegistryPath) + "\\Counted";
+    ProcessRemovalLog(LogText({"JApp", "G" + g1, "B" + f1, "A" + f2, "B" + f3, "I" + lnk, "H" + g2,
+                               "FHKEY_CURRENT_USER\\" + key + "\\Name=1", "CHKEY_CURRENT_USER\\" + key})
+                          .c_str());
+    struct Counter {
+        int id;
+        UINT shown;
+    };
+    const Counter kCounters[] = {{IDC_FILES_COUNT, 3}, {IDC_SHORTCUTS_COUNT, 1}, {IDC_REGISTRY_COUNT, 2},
+                                 {IDC_FOLDERS_COUNT, 2}};
+    for (const auto& c : kCounters) {
+        SCOPED_TRACE(c.id);
+        char text[32];
+        GetDlgItemTextA(ProgressDialog, c.id, text, sizeof text);
+        EXPECT_EQ(std::string(text), std::to_string(c.shown));
+    }
+    DestroyWindow(ProgressDialog);
+}
+
+TEST_F(UninstallerTest, SharedFilesFollowTheirCounts) {
+    // count before, file deleted, count after (-1 missing), counted as a file
+    struct Case {
+        long before;
+        bool deleted;
+        long after;
+    };
+    const Case kCases[] = {{2, false, 1}, {1, true, -1}, {0, true, -1}, {-1, false, -1}};
+    int i = 0;
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.before);
+        DeletedFiles = 0;
+        std::string file = makeFile("shared" + std::to_string(i++) + ".dll");
+        if (c.before >= 0) setSharedCount(file, (DWORD)c.before);
+        ProcessRemovalLog(("b" + file + "\r\n").c_str());
+        EXPECT_EQ(!WinTempDir::exists(file), c.deleted);
+        EXPECT_EQ(sharedCount(file), c.after);
+        EXPECT_EQ(DeletedFiles, c.deleted ? 1u : 0u);
+    }
+}
+
+TEST_F(UninstallerTest, SecondUninstallationDeletesASharedFileThatTheFirstKept) {
+    std::string file = makeFile("common.dll");
+    setSharedCount(file, 2);
+    std::string log = "b" + file + "\r\n";
+    ProcessRemovalLog(log.c_str());
+    EXPECT_TRUE(WinTempDir::exists(file));
+    ProcessRemovalLog(log.c_str());
+    EXPECT_FALSE(WinTempDir::exists(file));
+    EXPECT_EQ(sharedCount(file), -1);
+}
+
+TEST_F(UninstallerTest, SelfRegisteringModuleIsUnregisteredBeforeItIsDeleted) {
+    std::string module = dir_.file("unreg_module.dll");
+    ASSERT_TRUE(CopyFileA(WinPath(QV_UNREG_MODULE).c_str(), module.c_str(), FALSE));
+    setSharedCount(module, 1);
+    ProcessRemovalLog(("r" + module + "\r\n").c_str());
+    EXPECT_TRUE(WinTempDir::exists(module + ".unregistered"));
+    EXPECT_FALSE(WinTempDir::exists(module));
+    EXPECT_EQ(sharedCount(module), -1);
+    EXPECT_TRUE(RecordedBoxes().empty());
+}
+
+TEST_F(UninstallerTest, ModulesThatCannotBeUnregisteredAreReportedAndStillDeleted) {
+    std::string plain = dir_.file("plain_module.dll");
+    ASSERT_TRUE(CopyFileA(WinPath(QV_PLAIN_MODULE).c_str(), plain.c_str(), FALSE));
+    std::string missing = dir_.file("missing.ocx");
+    struct Case {
+        std::string line;
+        const char* message;
+    };
+    const Case kCases[] = {{"R" + plain, "OCX does not offer unregister function"},
+                           {"R" + missing, "Can't find an OCX to unregister"}};
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.line);
+        RecordedBoxes().clear();
+        ProcessRemovalLog((c.line + "\r\n").c_str());
+        ASSERT_EQ(RecordedBoxes().size(), 1u);
+        EXPECT_EQ(RecordedBoxes()[0].text, c.message);
+        EXPECT_EQ(RecordedBoxes()[0].caption, "Confirm delete request");
+        EXPECT_EQ(RecordedBoxes()[0].type, (UINT)MB_ICONHAND);
+    }
+    EXPECT_FALSE(WinTempDir::exists(plain));
+}
+
+TEST_F(UninstallerTest, RegistryValuesAndKeysAreDeletedAsLogged) {
+    std::string verb = std::string(kTestRegistryPath) + "\\qcffile\\shell\\open";
+    std::string values = std::string(kTestRegistryPath) + "\\Values";
+    SetRegistryString(HKEY_CURRENT_USER, verb + "\\Command", "", "prog.exe %1");
+    SetRegistryString(HKEY_CURRENT_USER, values, "", "default");
+    SetRegistryString(HKEY_CURRENT_USER, values, "Path", "C:\\x");
+    SetRegistryString(HKEY_CURRENT_USER, values, "Kept", "1");
+    ProcessRemovalLog(LogText({"FHKEY_CURRENT_USER\\" + values + "\\=default",
+                               "Fhkey_current_user\\" + values + "\\Path=C:\\x",
+                               "CHKEY_CURRENT_USER\\" + verb + "\\Command", "CHKEY_CURRENT_USER\\" + verb})
+                          .c_str());
+    EXPECT_FALSE(RegistryKeyExists(HKEY_CURRENT_USER, verb));
+    EXPECT_TRUE(RegistryKeyExists(HKEY_CURRENT_USER, values));
+    EXPECT_FALSE(RegistryValueExists(HKEY_CURRENT_USER, values, ""));
+    EXPECT_FALSE(RegistryValueExists(HKEY_CURRENT_USER, values, "Path"));
+    EXPECT_TRUE(RegistryValueExists(HKEY_CURRENT_USER, values, "Kept"));
+    EXPECT_EQ(DeletedRegistryEntries, 4u);
+}
+
+TEST_F(UninstallerTest, MalformedRegistryLinesDeleteNothingAndAreStillCounted) {
+    std::string key = std::string(kTestRegistryPath) + "\\Keep";
+    SetRegistryString(HKEY_CURRENT_USER, key + "\\Sub", "Name", "1");
+    const std::vector<std::string> kLines = {
+        "FHKEY_CURRENT_USER\\" + key + "\\Sub\\Name",        // no '='
+        "FHKEY_CURRENT_USER\\" + key + ",x\\Sub\\Name=1",    // ',' before '='
+        "FHKEY_CURRENT_USER=1",                              // no backslashes
+        "CHKEY_CURRENT_USER",                                // no backslash
+        "CHKEY_CURRENT_USER\\",                              // empty key path
+        "CHKEY_CURRENT_USER\\" + key,                        // has a subkey
+    };
+    ProcessRemovalLog(LogText(kLines).c_str());
+    EXPECT_TRUE(RegistryValueExists(HKEY_CURRENT_USER, key + "\\Sub", "Name"));
+    EXPECT_EQ(DeletedRegistryEntries, (DWORD)kLines.size());
+}
+
+TEST_F(UninstallerTest, IniEntryIsDeletedFromItsFileAndOverlongFieldsAreLeftAlone) {
+    std::string stem = dir_.file("app");
+    std::string ini = stem + ".INI";
+    WritePrivateProfileStringA("Settings", "Port", "COM1", ini.c_str());
+    WritePrivateProfileStringA("Settings", "Other", "1", ini.c_str());
+    std::string longKey(150, 'k');
+    WritePrivateProfileStringA("Settings", longKey.c_str(), "1", ini.c_str());
+    ProcessRemovalLog(LogText({"E" + stem + ",Settings,Port,COM1", "E" + stem + ",Settings," + longKey + ",1",
+                               "E" + stem + ",Settings"})
+                          .c_str());
+    char value[16];
+    EXPECT_EQ(GetPrivateProfileStringA("Settings", "Port", "", value, sizeof value, ini.c_str()), 0u);
+    EXPECT_GT(GetPrivateProfileStringA("Settings", "Other", "", value, sizeof value, ini.c_str()), 0u);
+    EXPECT_GT(GetPrivateProfileStringA("Settings", longKey.c_str(), "", value, sizeof value, ini.c_str()), 0u);
+    EXPECT_EQ(DeletedRegistryEntries + DeletedFiles, 0u);
+}
+
+TEST_F(UninstallerTest, ServiceThatDoesNotExistChangesNothing) {
+    ProcessRemovalLog("KQuorvantisNoSuchService\r\n");
+    EXPECT_EQ(DeletedFiles + DeletedRegistryEntries + DeletedShortcuts + DeletedFolders, 0u);
+    EXPECT_EQ(RemoveLoggedService("QuorvantisNoSuchService", 0), 0);
+}
+
+TEST_F(UninstallerTest, FoldersThatAreNeverRemoved) {
+    char windows[MAX_PATH], system[MAX_PATH];
+    GetWindowsDirectoryA(windows, sizeof windows);
+    GetSystemDirectoryA(system, sizeof system);
+    const std::string kProtected[] = {"C:\\", "C:", "c:\\\\", "\\\\server\\share", "\\\\server\\share\\",
+                                      windows, std::string(windows) + "\\", system, "app", "\\app",
+                                      dir_.path() + "\\..\\..\\..\\..\\..\\..\\..\\.."};
+    for (const auto& p : kProtected) {
+        SCOPED_TRACE(p);
+        EXPECT_EQ(IsProtectedFolder(p.c_str()), 1);
+    }
+    const std::string kRemovable[] = {dir_.path(), std::string(windows) + "\\QuorvantisApp", "\\\\server\\share\\app"};
+    for (const auto& p : kRemovable) {
+        SCOPED_TRACE(p);
+        EXPECT_EQ(IsProtectedFolder(p.c_str()), 0);
+    }
+}
+
+TEST_F(UninstallerTest, MalformedLinesAreSkippedAndTheRestStillActs) {
+    std::string file = makeFile("after.txt");
+    std::string kept = makeFile("kept.txt");
+    std::string overlong = "B" + kept + std::string(600, 'x');
+    std::string text = LogText({"", "D" + kept, "J" + kept, "L" + kept, "\x7F" + kept, "\xC4" + kept, "Bkept.txt",
+                                overlong, "G", "B", "B" + file});
+    text += "\n\n\r\r";  // stray line ends
+    ProcessRemovalLog(text.c_str());
+    EXPECT_TRUE(WinTempDir::exists(kept));
+    EXPECT_FALSE(WinTempDir::exists(file));
+    EXPECT_EQ(DeletedFiles, 1u);
+}
+
+TEST_F(UninstallerTest, LastLineWithoutLineEndIsActedOn) {
+    std::string file = makeFile("last.txt");
+    ProcessRemovalLog(("JApp\nB" + file).c_str());
+    EXPECT_FALSE(WinTempDir::exists(file));
+}
+
+TEST_F(UninstallerTest, LogWrittenBySetupIsUndone) {
+    std::string folder = makeFolder("Quorvantis");
+    std::string file = makeFile("Quorvantis\\QuorvantisVanto_1.exe");
+    std::string shared = makeFile("Quorvantis\\common.dll");
+    std::string logPath = dir_.file("written.log");
+    // setup counts shared files under the real SharedDlls key: this run's
+    // value is named by a temporary path of its own and read there too.
+    OverrideSharedDllsKeyForTest(NULL, NULL);
+    AllocLogBuffer();
+    CurrentFileFlags = 0;
+    WriteLogEntry(LogAppName, "Quorvantis");
+    WriteLogEntry(LogDirectory, folder.c_str());
+    ASSERT_EQ(OpenLogFile(logPath.c_str()), 1);
+    WriteLogEntry(LogFileInstalled, file.c_str());
+    CurrentFileFlags = FileShared;
+    WriteLogEntry(LogFileInstalled, shared.c_str());
+    CurrentFileFlags = 0;
+    CloseLog();
+
+    HGLOBAL log = ReadFileToGlobal(logPath.c_str(), 0);
+    ASSERT_TRUE(log);
+    const char* text = static_cast<const char*>(GlobalLock(log));
+    EXPECT_EQ(std::string(text), "JQuorvantis\r\nG" + folder + "\r\nB" + file + "\r\nb" + shared + "\r\n");
+    ProcessRemovalLog(text);
+    GlobalUnlock(log);
+    GlobalFree(log);
+    EXPECT_FALSE(WinTempDir::exists(file));
+    EXPECT_FALSE(WinTempDir::exists(shared));
+    EXPECT_FALSE(WinTempDir::exists(folder));
+    EXPECT_FALSE(RegistryValueExists(HKEY_LOCAL_MACHINE, "Software\\Microsoft\\Windows\\CurrentVersion\\SharedDLLs",
+                                     shared));
+}
+
+}  // namespace

@@ -1,0 +1,361 @@
+// The removal pass over a removal log.
+#include "removal.h"
+
+#include <string.h>
+
+#include "file_replace.h"
+#include "line_field.h"
+#include "log_kinds.h"
+#include "platform.h"
+#include "sweepout_resources.h"
+#include "sweepout_state.h"
+#include "sweepout_ui.h"
+#include "text.h"
+
+namespace {
+
+const DWORD kFileListSize = 524288;
+const DWORD kFolderListSize = 32768;
+const char kSharedDllsKey[] = "Software\\Microsoft\\Windows\\CurrentVersion\\SharedDLLs";
+
+HKEY sharedDllsRoot = HKEY_LOCAL_MACHINE;
+const char* sharedDllsKey = kSharedDllsKey;
+
+// The lists of one pass: whole lines, NUL-separated, ended by an empty entry
+// (the memory is zero-filled, so the end is wherever the entries stop).
+char* fileList;
+DWORD fileListUsed;
+char* folderList;
+DWORD folderListUsed;
+
+// Raises a counter and shows its new value in the progress dialog.
+void Count(DWORD* counter, int controlId) {
+    ++*counter;
+    if (ProgressDialog) SetDlgItemInt(ProgressDialog, controlId, *counter, FALSE);
+}
+
+// Room for one more entry of size bytes, keeping the final empty entry.
+bool HasRoom(DWORD used, DWORD capacity, size_t size) { return used + size < capacity; }
+
+void AppendToFileList(const char* line) {
+    size_t size = strlen(line) + 1;
+    memcpy(fileList + fileListUsed, line, size);
+    fileListUsed += (DWORD)size;
+}
+
+// Folders are removed newest first: each entry goes in front of the others.
+void PutInFrontOfFolderList(const char* line) {
+    size_t size = strlen(line) + 1;
+    if (!HasRoom(folderListUsed, kFolderListSize, size)) return;  // list full: the folder stays
+    memmove(folderList + size, folderList, folderListUsed);
+    memcpy(folderList, line, size);
+    folderListUsed += (DWORD)size;
+}
+
+HKEY RootByName(const char* name) {
+    if (EqualNoCase(name, "HKEY_LOCAL_MACHINE")) return HKEY_LOCAL_MACHINE;
+    if (EqualNoCase(name, "HKEY_CURRENT_USER")) return HKEY_CURRENT_USER;
+    return HKEY_CLASSES_ROOT;
+}
+
+// Drops trailing backslashes (a drive root keeps none: "C:").
+void StripTrailingBackslashes(char* path) {
+    size_t n = strlen(path);
+    while (n > 0 && path[n - 1] == '\\') path[--n] = '\0';
+}
+
+bool SameFolder(const char* a, const char* folder, UINT folderLength) {
+    if (folderLength == 0 || folderLength >= MAX_PATH) return false;
+    char b[MAX_PATH];
+    CopyText(b, sizeof b, folder);
+    StripTrailingBackslashes(b);
+    return EqualNoCase(a, b) != 0;
+}
+
+}  // namespace
+
+void OverrideSharedDllsKeyForTest(HKEY root, const char* key) {
+    sharedDllsRoot = key ? root : HKEY_LOCAL_MACHINE;
+    sharedDllsKey = key ? key : kSharedDllsKey;
+}
+
+int LogLineKind(char typeChar) {
+    int value = (signed char)typeChar - 'A';
+    if (value < 0) return value;
+    return value & ~(LogFlagShared | LogFlagSelfRegister);
+}
+
+int IsFullPath(const char* path) {
+    if (!path) return 0;
+    char c = path[0];
+    bool letter = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+    if (letter && path[1] == ':' && path[2] == '\\') return 1;
+    return path[0] == '\\' && path[1] == '\\' && path[2] != '\0';
+}
+
+int IsProtectedFolder(const char* path) {
+    if (!IsFullPath(path)) return 1;
+    // The canonical form, so that "C:\x\.." counts as the root it names.
+    char full[MAX_PATH];
+    DWORD n = GetFullPathNameA(path, sizeof full, full, NULL);
+    if (n == 0 || n >= sizeof full) return 1;
+    StripTrailingBackslashes(full);
+    size_t length = strlen(full);
+    if (length <= 2) return 1;  // "C:" or less: a drive root
+    if (full[0] == '\\' && full[1] == '\\') {
+        // "\\server\share" is the root of a share.
+        const char* share = strchr(full + 2, '\\');
+        if (!share || !strchr(share + 1, '\\')) return 1;
+    }
+    char folder[MAX_PATH];
+    if (SameFolder(full, folder, GetWindowsFolder(folder, sizeof folder))) return 1;
+    if (SameFolder(full, folder, GetSystemDirectoryA(folder, sizeof folder))) return 1;
+    if (SameFolder(full, folder, GetSystemWow64DirectoryA(folder, sizeof folder))) return 1;
+    return 0;
+}
+
+int ReleaseSharedDll(const char* path, int apply) {
+    HKEY key;
+    if (RegOpenKeyExA(sharedDllsRoot, sharedDllsKey, 0, KEY_QUERY_VALUE | KEY_SET_VALUE, &key) != ERROR_SUCCESS)
+        return 0;
+    DWORD count = 0;
+    DWORD size = sizeof count;
+    DWORD type = 0;
+    int mayDelete = 0;
+    // A value that is not a 4-byte number counts as missing: the file stays.
+    if (RegQueryValueExA(key, path, NULL, &type, reinterpret_cast<BYTE*>(&count), &size) == ERROR_SUCCESS &&
+        size == sizeof count) {
+        if (count <= 1) {
+            mayDelete = 1;
+            if (apply) RegDeleteValueA(key, path);
+        } else if (apply) {
+            --count;
+            RegSetValueExA(key, path, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&count), sizeof count);
+        }
+    }
+    RegCloseKey(key);
+    return mayDelete;
+}
+
+void UnregisterServerDll(const char* path) {
+    HMODULE module = LoadLibraryA(path);
+    if (module) {
+        typedef HRESULT(STDAPICALLTYPE * UnregisterProc)();
+        UnregisterProc unregister =
+            reinterpret_cast<UnregisterProc>(reinterpret_cast<void (*)()>(GetProcAddress(module, "DllUnregisterServer")));
+        if (unregister) {
+            CoInitialize(NULL);
+            unregister();
+            CoUninitialize();
+        } else {
+            ShowStringMessage(IDS_NO_UNREGISTER, IDS_UNREGISTER_CAPTION, MB_ICONHAND);
+        }
+        FreeLibrary(module);
+        return;
+    }
+    if (GetLastError() != ERROR_BAD_EXE_FORMAT) {
+        ShowStringMessage(IDS_MODULE_NOT_LOADED, IDS_UNREGISTER_CAPTION, MB_ICONHAND);
+        return;
+    }
+    // A module of the other bitness: the system's regsvr32 of that bitness
+    // unregisters it, if there is one.
+    char windows[MAX_PATH];
+    char regsvr32[MAX_PATH];
+    if (!GetWindowsFolder(windows, sizeof windows)) return;
+    if (!FormatText(regsvr32, sizeof regsvr32, "%s\\SysWOW64\\regsvr32.exe", windows)) return;
+    if (GetFileAttributesA(regsvr32) == INVALID_FILE_ATTRIBUTES) return;
+    char commandLine[540];
+    if (!FormatText(commandLine, sizeof commandLine, "\"%s\" /s /u \"%s\"", regsvr32, path)) return;
+    STARTUPINFOA startup = {};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION process;
+    if (!CreateProcessA(regsvr32, commandLine, NULL, NULL, FALSE, 0, NULL, NULL, &startup, &process)) return;
+    WaitForSingleObject(process.hProcess, INFINITE);
+    CloseHandle(process.hThread);
+    CloseHandle(process.hProcess);
+}
+
+void DeleteLoggedRegValue(const char* text) {
+    char field[REMOVAL_LINE_MAX + 1];
+    if (GetLineField(text, 0, field, sizeof field)) {
+        char* first = strchr(field, '\\');
+        char* last = strrchr(field, '\\');
+        if (first && last != first) {
+            *first = '\0';
+            *last = '\0';
+            HKEY key;
+            if (RegOpenKeyA(RootByName(field), first + 1, &key) == ERROR_SUCCESS) {
+                RegDeleteValueA(key, last + 1);
+                RegCloseKey(key);
+            }
+        }
+    }
+    Count(&DeletedRegistryEntries, IDC_REGISTRY_COUNT);
+}
+
+void DeleteLoggedRegKey(const char* text) {
+    char field[REMOVAL_LINE_MAX + 1];
+    GetLineField(text, 1, field, sizeof field);
+    char* slash = strchr(field, '\\');
+    // An empty key path would name the root itself: nothing is deleted.
+    if (slash && slash[1] != '\0') {
+        *slash = '\0';
+        RegDeleteKeyA(RootByName(field), slash + 1);
+    }
+    Count(&DeletedRegistryEntries, IDC_REGISTRY_COUNT);
+}
+
+void DeleteLoggedIniEntry(const char* text) {
+    // Fields longer than their buffers, or missing, leave the entry alone: cut
+    // or absent, they would name another file, section or key (an absent key
+    // would even delete the whole section).
+    char file[REMOVAL_LINE_MAX + 1], section[REMOVAL_LINE_MAX + 1], key[REMOVAL_LINE_MAX + 1];
+    if (!GetLineField(text, 1, file, sizeof file) || !GetLineField(text, 2, section, sizeof section) ||
+        !GetLineField(text, 3, key, sizeof key))
+        return;
+    if (!file[0] || !section[0] || !key[0]) return;
+    if (strlen(file) > 107 || strlen(section) > 99 || strlen(key) > 149) return;
+    char fileName[112];
+    if (!FormatText(fileName, sizeof fileName, "%s.INI", file)) return;
+    WritePrivateProfileStringA(section, key, NULL, fileName);
+}
+
+int RemoveLoggedService(const char* name, int del) {
+    SC_HANDLE manager = OpenSCManagerA(NULL, NULL, SC_MANAGER_ALL_ACCESS);
+    if (!manager) return 0;
+    SC_HANDLE service = OpenServiceA(manager, name, SERVICE_ALL_ACCESS);
+    if (!service) {
+        CloseServiceHandle(manager);
+        return 0;
+    }
+    SERVICE_STATUS status = {};
+    if (ControlService(service, SERVICE_CONTROL_STOP, &status)) {
+        Sleep(200);
+        // A service that stays stop-pending is waited for a bounded time.
+        for (int waited = 0; waited < SERVICE_STOP_WAIT_LIMIT; ++waited) {
+            if (!QueryServiceStatus(service, &status) || status.dwCurrentState != SERVICE_STOP_PENDING) break;
+            Sleep(1000);
+        }
+    } else {
+        QueryServiceStatus(service, &status);
+    }
+    int result = 0;
+    if (del && DeleteService(service)) {
+        char source[MAX_PATH];
+        if (FormatText(source, sizeof source, "System\\CurrentControlSet\\Services\\EventLog\\Application\\%s", name))
+            RegDeleteKeyA(HKEY_LOCAL_MACHINE, source);
+        result = 1;
+    } else if (!del) {
+        result = status.dwCurrentState == SERVICE_STOPPED;
+    }
+    CloseServiceHandle(service);
+    CloseServiceHandle(manager);
+    return result;
+}
+
+void DispatchLogLine(const char* line) {
+    if (!line || !line[0]) return;
+    const char* name = line + 1;
+    int kind = LogLineKind(line[0]);
+    int bits = (signed char)line[0] - 'A';
+    switch (kind) {
+    case LogFileKept:
+    case LogFileInstalled:
+    case LogShortcut:
+        // Only full paths: a bare or relative name would be looked for in
+        // whatever folder is current, or along the search path for a module.
+        if (!IsFullPath(name)) return;
+        if (!fileList || !HasRoom(fileListUsed, kFileListSize, strlen(line) + 1)) return;  // list full: file stays
+        if ((bits & LogFlagShared) && !ReleaseSharedDll(name, 1)) return;
+        if (bits & LogFlagSelfRegister) UnregisterServerDll(name);
+        AppendToFileList(line);
+        break;
+    case LogRegistryKey:
+        DeleteLoggedRegKey(name);
+        break;
+    case LogIniEntry:
+        DeleteLoggedIniEntry(name);
+        break;
+    case LogRegistryValue:
+        DeleteLoggedRegValue(name);
+        break;
+    case LogDirectory:
+    case LogGroupFolder:
+        if (folderList) PutInFrontOfFolderList(line);
+        break;
+    case LogService:
+        RemoveLoggedService(name, 1);
+        break;
+    default:
+        break;  // kinds 3 and 9 and characters that name no kind
+    }
+}
+
+void RemoveCollectedItems() {
+    SetErrorMode(SEM_FAILCRITICALERRORS);
+    // No folder to be removed may be the current one.
+    SetCurrentDirectoryA("\\");
+    if (fileList) {
+        for (const char* entry = fileList; *entry; entry += strlen(entry) + 1) {
+            DeleteFileOrDefer(entry + 1);
+            if (entry[0] == 'A' + LogShortcut)
+                Count(&DeletedShortcuts, IDC_SHORTCUTS_COUNT);
+            else
+                Count(&DeletedFiles, IDC_FILES_COUNT);
+        }
+    }
+    if (folderList) {
+        for (const char* entry = folderList; *entry; entry += strlen(entry) + 1) {
+            // Never a drive root, the Windows folder or a system folder.
+            if (IsProtectedFolder(entry + 1)) continue;
+            RemoveDirectoryA(entry + 1);
+            Count(&DeletedFolders, IDC_FOLDERS_COUNT);
+        }
+    }
+}
+
+void ProcessRemovalLog(const char* logText) {
+    PumpPendingMessages();
+    HGLOBAL files = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, kFileListSize);
+    HGLOBAL folders = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, kFolderListSize);
+    fileList = files ? static_cast<char*>(GlobalLock(files)) : NULL;
+    folderList = folders ? static_cast<char*>(GlobalLock(folders)) : NULL;
+    fileListUsed = 0;
+    folderListUsed = 0;
+
+    ForEachLogLine(logText, DispatchLogLine);
+    RemoveCollectedItems();
+
+    if (files) {
+        GlobalUnlock(files);
+        GlobalFree(files);
+    }
+    if (folders) {
+        GlobalUnlock(folders);
+        GlobalFree(folders);
+    }
+    fileList = NULL;
+    folderList = NULL;
+}
+
+void ForEachLogLine(const char* text, void (*action)(const char* line)) {
+    if (!text) return;
+    const size_t maxLength = REMOVAL_LINE_MAX;
+    char line[REMOVAL_LINE_MAX + 1];
+    const char* p = text;
+    while (*p) {
+        size_t used = 0;
+        bool tooLong = false;
+        for (; *p && *p != '\n'; ++p) {
+            if (*p == '\r') continue;
+            if (used < maxLength)
+                line[used++] = *p;
+            else
+                tooLong = true;
+        }
+        if (*p == '\n') ++p;
+        line[used] = '\0';
+        // A line longer than the limit is skipped whole rather than cut.
+        if (used > 0 && !tooLong) action(line);
+    }
+}
