@@ -30,7 +30,6 @@ namespace {
 
 HINSTANCE setupInstance;
 
-const char kDiskIds[] = "123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ";
 const char kTermsFile[] = "nutzungsbedingungen.txt";
 const char kTermsTitle[] = "Kauf- und Nutzungsbedingungen";
 const char kCaption[] = "Setup...";
@@ -172,9 +171,13 @@ CopyOutcome RunCopyPhase() {
     if (CreateDirectoryLogged(TargetFolder) != 0 && GetLastError() != ERROR_ALREADY_EXISTS)
         return AskYesNo(NULL, IDS_TARGET_CREATE_FAILED) ? CopyBackToTarget : CopyStopWithoutShutdown;
 
-    char logName[TEXT_BUFFER_SIZE], logPath[TEXT_BUFFER_SIZE];
+    // The join has room for both parts, so a log path that is too long for
+    // the system reaches OpenLogFile whole and its failure is reported there,
+    // once, instead of the log being left out without a word.
+    char logName[TEXT_BUFFER_SIZE], logPath[2 * TEXT_BUFFER_SIZE + 2];
     if (!InfGetValue(NULL, "Morlin", "logfile", logName, sizeof logName)) CopyText(logName, sizeof logName, "morlin.log");
-    if (FormatText(logPath, sizeof logPath, "%s\\%s", TargetFolder, logName)) OpenLogFile(logPath);
+    FormatText(logPath, sizeof logPath, "%s\\%s", TargetFolder, logName);
+    OpenLogFile(logPath);
 
     char appStuff[256], languageStuff[256];
     LoadText(IDS_APPSTUFF_SECTION, appStuff);
@@ -185,7 +188,7 @@ CopyOutcome RunCopyPhase() {
     if (SelectedModuleList)
         for (const char *id = SelectedModuleList; *id; id = NextModuleId(id)) CountCopyWeight(id);
 
-    for (const char *disk = kDiskIds; *disk; ++disk) {
+    for (const char *disk = DiskIds; *disk; ++disk) {
         if (AbortFlag) return CopyAborted;
         if (!InstallCopyList(appStuff, *disk)) AbortFlag = 1;
         if (!InstallCopyList(languageStuff, *disk)) AbortFlag = 1;

@@ -518,9 +518,12 @@ INT_PTR CALLBACK InsertDiskDlgProc(HWND dialog, UINT message, WPARAM wParam, LPA
         SetWindowLongPtrA(dialog, DWLP_USER, lParam);
         const InsertDiskRequest* request = reinterpret_cast<const InsertDiskRequest*>(lParam);
         char section[256], key[TEXT_BUFFER_SIZE], label[TEXT_BUFFER_SIZE] = "";
+        // The disk's key is matched as the copy engine's disk switch matches
+        // it, without regard to case ("b=" names disk B).
+        const char wanted[2] = {request->diskId, '\0'};
         LoadText(IDS_DISKS_SECTION, section);
         for (InfLine line = InfFindSection(NULL, section); line; line = InfNextLine(line)) {
-            if (GetLineField(line, 0, key, sizeof key) && key[0] == request->diskId && key[1] == '\0') {
+            if (GetLineField(line, 0, key, sizeof key) && EqualNoCase(key, wanted)) {
                 GetLineField(line, 2, label, sizeof label);
                 break;
             }
