@@ -6,7 +6,8 @@
 # Usage: scripts/run.sh [build-folder]
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
-build=${1:-$here/build}
+# Absolute, because Wine refuses a relative WINEPREFIX.
+build=$(realpath -m "${1:-$here/build}")
 
 bash "$here/scripts/build.sh" "$build"
 
