@@ -125,8 +125,8 @@ def xpm(name, rows, count, keep=()):
     h, w = len(rows), len(rows[0])
     lines = ['"%d %d %d 1"' % (w, h, len(colours))]
     for c in colours:
-        spec = "None" if c is None else "#%02X%02X%02X" % c
-        lines.append('"%s c %s"' % (chars[c], spec))
+        value = "None" if c is None else "#%02X%02X%02X" % c
+        lines.append('"%s c %s"' % (chars[c], value))
     for row in rows:
         lines.append('"' + "".join(chars[c] for c in row) + '"')
     return "static const char* const %s[] = {\n%s\n};\n" % (name, ",\n".join(lines))

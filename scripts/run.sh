@@ -6,7 +6,8 @@
 # Usage: scripts/run.sh [build-folder]
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
-build=${1:-$here/build}
+# Absolute, because Wine refuses a relative WINEPREFIX.
+build=$(realpath -m "${1:-$here/build}")
 
 bash "$here/scripts/build.sh" "$build"
 
@@ -48,9 +49,17 @@ exe="$build/configurator/QuorvantisVanto_1.exe"
 if [ $headless -eq 1 ]; then
   wine "$exe" &
   app=$!
-  # Long enough for the splash to have closed: on a display without a window
-  # manager Wine holds each hidden window up to 2 s longer.
-  sleep 10
+  # Wait until the splash has closed and the question after it is up: the
+  # program's third window (main window, splash, question), at most 60 s.
+  seen=""
+  for _ in $(seq 1 300); do
+    for id in $(xwininfo -display "$DISPLAY" -root -tree 2>/dev/null | awk '/"Quorvantis Konfigurator 1"/ {print $1}'); do
+      case " $seen " in *" $id "*) ;; *) seen="$seen $id" ;; esac
+    done
+    [ "$(wc -w <<<"$seen")" -ge 3 ] && break
+    sleep 0.2
+  done
+  sleep 1 # time to paint
   import -display "$DISPLAY" -window root "$build/screenshot.png"
   echo "No display: the configurator ran on a virtual one; screenshot saved to $build/screenshot.png"
   kill "$app" 2>/dev/null || true

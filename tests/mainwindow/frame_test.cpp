@@ -398,7 +398,7 @@ TEST_F(FrameTest, ClosingAnUnmodifiedDraftOrAtShutdownAsksNothing)
     wxTheApp->ProcessIdle();
 }
 
-// The owner's ruling: a save that fails never loses the edit.  The window
+// A save that fails never loses the edit.  The window
 // stays open, the draft stays modified, and the user sees one error.
 TEST_F(FrameTest, FailedSaveKeepsTheWindowOpenAndTheDraftModified)
 {

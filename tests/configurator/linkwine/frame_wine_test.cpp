@@ -4,8 +4,14 @@
 #include "ampsim_link.h"
 #include "frame.h"
 
+#include "ids.h"
+#include "temp_dir.h"
+
+#include <wx/config.h>
 #include <wx/evtloop.h>
+#include <wx/msw/regconf.h>
 #include <wx/statusbr.h>
+#include <wx/toolbar.h>
 
 namespace {
 
@@ -81,6 +87,73 @@ TEST_F(FrameLinkTest, SetCommandOnAClosedPortSaysSoInTheStatusBar)
 {
     frame->sendMute(0, true);
     EXPECT_EQ(frame->GetStatusBar()->GetStatusText(0), "Not connected to AMP");
+}
+
+// The file commands with an amplifier connected and after it is gone: New
+// takes the connected amplifier's model and setup count (and plain defaults
+// without one), Print Amp follows the port, and loading a configuration for
+// another port ends the connection while one for the same port keeps it.
+TEST_F(FrameLinkTest, FileCommandsFollowTheConnection)
+{
+    // Loading stores the last configuration: into a settings key of this test.
+    const wxString settings = "QuorvantisTests\\FrameLinkTest.FileCommandsFollowTheConnection";
+    delete wxConfigBase::Set(new wxRegConfig(wxTheApp->GetAppName(), settings));
+    TempDir temp;
+    frame->Show();
+    auto command = [this](int id) {
+        wxCommandEvent event(wxEVT_MENU, id);
+        event.SetEventObject(frame);
+        frame->GetEventHandler()->ProcessEvent(event);
+    };
+    auto printAmpEnabled = [this] {
+        frame->UpdateWindowUI(wxUPDATE_UI_RECURSE);
+        return frame->GetToolBar()->GetToolEnabled(ID_PRINT_AMP);
+    };
+    auto configurationFor = [&temp](const wxString& name, const wxString& port) {
+        CDocument doc;
+        doc.port = port;
+        const wxString path = temp.file(name);
+        EXPECT_TRUE(doc.save(path));
+        return path;
+    };
+
+    start("--firmware 310 --model V0150");
+    draft.port = sim->port();
+    EXPECT_FALSE(printAmpEnabled());
+    ASSERT_TRUE(frame->openConnection());
+    EXPECT_TRUE(printAmpEnabled());
+
+    draft.model = 0;
+    draft.numberOfDspSetups = 5;
+    draft.ampname = "Foyer";
+    draft.temperature = 27.5;
+    draft.modified = false;
+    command(ID_NEW);
+    EXPECT_EQ(draft.model, 1);
+    EXPECT_EQ(draft.numberOfDspSetups, 10);
+    EXPECT_EQ(draft.port, sim->port());
+    EXPECT_EQ(draft.ampname, "Foyer");
+    EXPECT_DOUBLE_EQ(draft.temperature, 19.0);
+
+    EXPECT_TRUE(frame->load(configurationFor("same.qcf", sim->port())));
+    EXPECT_TRUE(frame->isPortOpen());
+    EXPECT_TRUE(frame->load(configurationFor("other.qcf", "com9")));
+    EXPECT_FALSE(frame->isPortOpen());
+    EXPECT_FALSE(printAmpEnabled());
+
+    draft.model = 1;
+    draft.numberOfDspSetups = 10;
+    draft.ampname = "Foyer";
+    draft.modified = false;
+    command(ID_NEW);
+    EXPECT_EQ(draft.model, 0);
+    EXPECT_EQ(draft.numberOfDspSetups, 5);
+    EXPECT_EQ(draft.port, "com9");
+    EXPECT_EQ(draft.ampname, "Foyer");
+    EXPECT_TRUE(messages.empty());
+
+    wxConfigBase::Get()->DeleteAll();
+    delete wxConfigBase::Set(nullptr);
 }
 
 } // namespace
