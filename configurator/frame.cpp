@@ -5,6 +5,7 @@
 #include "ids.h"
 #include "menus.h"
 #include "messages.h"
+#include "report.h"
 
 #include <wx/accel.h>
 #include <wx/filedlg.h>
@@ -268,9 +269,13 @@ void CFrame::OnAbout(wxCommandEvent&)
     dialog.ShowModal();
 }
 
-void CFrame::OnPrint(wxCommandEvent&)
+void CFrame::OnPrint(wxCommandEvent& event)
 {
-    // Completed by the printed report work.
+    const bool isDraft = event.GetId() == ID_PRINT_DRAFT;
+    const CDocument& doc = isDraft ? wxGetApp().draftDocument : wxGetApp().liveDocument;
+    // Printing shows the system's print dialog first; its outcome is not looked at.
+    printing->SetHeader(reportPageHeader(doc, isDraft));
+    printing->PrintText(reportHtml(doc, isDraft), wxEmptyString);
 }
 
 void CFrame::OnLiveMuteAll(wxCommandEvent&)

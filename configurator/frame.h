@@ -89,7 +89,8 @@ private:
     void OnUpdate(wxCommandEvent& event);
     void OnQuit(wxCommandEvent& event);
     void OnAbout(wxCommandEvent& event);
-    // The printed report of the draft or the amplifier: completed by the report work.
+    // Prints the draft (Print Draft) or the live document (Print Amp) as an
+    // HTML report with page headers.
     void OnPrint(wxCommandEvent& event);
     // Hands the command to the live panel's mute handler: completed by the panel work.
     void OnLiveMuteAll(wxCommandEvent& event);
