@@ -6,6 +6,8 @@
 #include "menus.h"
 #include "messages.h"
 #include "report.h"
+#include "uploaddialog.h"
+#include "warningdialog.h"
 
 #include <wx/accel.h>
 #include <wx/filedlg.h>
@@ -100,9 +102,26 @@ bool CFrame::isPortOpen() const
     return const_cast<wxSerialPort&>(serialPort).IsOpen();
 }
 
-void CFrame::doUpload(bool)
+void CFrame::doUpload(bool onlyModified)
 {
-    // Completed by the upload work.
+    CApp& app = wxGetApp();
+    // Built in any case: its timer runs for the whole upload, shown or not.
+    CWarningDialog warning(this, _("Do you want to upload the configuration to the amplifier"));
+    if (app.confirmDialogs && warning.ShowModal() != wxYES)
+        return;
+    if (!isPortOpen() && !openConnection())
+        return;
+
+    CUploadDialog* dialog = new CUploadDialog(this, CSetupUpload::countSetupFiles(app.draftDocument), onlyModified);
+    uploadBusy = true;
+    // Only the dialog's Cancel button and close box stay within reach.
+    Enable(false);
+    dialog->sendSetups(*this);
+    // The panel work adds here: panel->showLiveDocument(true).
+    Enable(true);
+    uploadBusy = false;
+    // The panel work adds here: panel->updateGUIState(); panel->updateLiveGUIState().
+    delete dialog;
 }
 
 void CFrame::showDraft()

@@ -69,8 +69,14 @@ public:
     void sendPwr(bool on) { link.sendPwr(on); }
     void sendMute(int channel, bool mute) { link.sendMute(channel, mute); }
     bool sendDspon(int setup) { return link.sendDspon(setup); }
-    // Upload of the draft's setups: completed by the upload work.
+    // Upload (false) or Update (true) of the draft's setups: asks first while
+    // confirmation dialogs are on, connects when needed, then runs the upload
+    // in its modeless dialog with the main window disabled.
     void doUpload(bool onlyModified);
+
+    // The link and its clock, for the upload, which talks through them.
+    CAmpLink& ampLink() { return link; }
+    CLinkClock& ampLinkClock() { return linkClock; }
 
     CPanel* panel;
     wxHtmlEasyPrinting* printing;
