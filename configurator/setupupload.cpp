@@ -242,7 +242,7 @@ bool CSetupUpload::uploadDirect(const wxString& text, const wxString& filename)
     return ok;
 }
 
-bool CSetupUpload::uploadMAscii85(const wxString& text, const wxString& filename)
+wxString CSetupUpload::mascii85Text(const wxString& text)
 {
     bool upper = false;
     unsigned char* bytes = nullptr;
@@ -250,7 +250,12 @@ bool CSetupUpload::uploadMAscii85(const wxString& text, const wxString& filename
     parseContents(text, upper, bytes, length);
     const wxString encoded = convertMAscii85(upper, bytes, length);
     delete[] bytes;
-    return uploadDirect(encoded, filename);
+    return encoded;
+}
+
+bool CSetupUpload::uploadMAscii85(const wxString& text, const wxString& filename)
+{
+    return uploadDirect(mascii85Text(text), filename);
 }
 
 bool CSetupUpload::setName(int index, const wchar_t* name)

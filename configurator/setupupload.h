@@ -50,6 +50,8 @@ public:
     bool uploadDirect(const wxString& text, const wxString& filename);
     // A part in MAscii85 form (firmware 300 on), written with uploadDirect.
     bool uploadMAscii85(const wxString& text, const wxString& filename);
+    // The MAscii85 text of a part text: its bytes, padded, then encoded.
+    static wxString mascii85Text(const wxString& text);
     // The amplifier's name of a setup; after a cancel request nothing is sent.
     bool setName(int index, const wchar_t* name);
 

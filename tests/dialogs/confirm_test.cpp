@@ -52,37 +52,19 @@ protected:
     }
 
     // Shows the dialog modally for real; `during` runs once its loop is going.
-    // A guard ends the run after 10 seconds with wxID_ABORT, so a dialog that
-    // never closes fails the test rather than hanging it.
     static int runModal(CConfirmDialog& dialog, std::function<void(CConfirmDialog&)> during)
     {
-        bool guardFired = false;
-        wxTimer guard;
-        guard.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
-            guardFired = true;
-            dialog.EndModal(wxID_ABORT);
-        });
-        guard.StartOnce(10000);
-        DialogAnswers dialogs;
-        dialogs.expect([&dialog, during](wxDialog*) {
-            dialog.CallAfter([&dialog, during] { during(dialog); });
-            return int(wxID_NONE);
-        });
-        const int result = dialog.ShowModal();
-        guard.Stop();
-        EXPECT_FALSE(guardFired) << "the dialog did not close";
-        return result;
+        return runModalGuarded(dialog, [&dialog, during](wxDialog*) { during(dialog); });
     }
 
-    // A key pressed on the keyboard (the toolkit sees Escape only through
-    // its keyboard hook, which posted messages do not reach).
-    static void pressKey(WORD key)
+    // Escape as the toolkit reports it from its keyboard hook (which posted
+    // key messages do not reach).
+    static void escape(CConfirmDialog& dialog)
     {
-        INPUT input[2] = {};
-        input[0].type = input[1].type = INPUT_KEYBOARD;
-        input[0].ki.wVk = input[1].ki.wVk = key;
-        input[1].ki.dwFlags = KEYEVENTF_KEYUP;
-        ::SendInput(2, input, sizeof(INPUT));
+        wxKeyEvent key(wxEVT_CHAR_HOOK);
+        key.m_keyCode = WXK_ESCAPE;
+        key.SetEventObject(&dialog);
+        dialog.GetEventHandler()->ProcessEvent(key);
     }
     // A key delivered to the dialog's focused control.
     static void postKey(CConfirmDialog& dialog, WPARAM key)
@@ -163,11 +145,7 @@ TEST_F(ConfirmTest, EveryOtherWayOfClosingGivesTheCancelResult)
     };
     const Case cases[] = {
         {"Enter at once (No is the default button)", [](CConfirmDialog& d) { postKey(d, VK_RETURN); }},
-        {"Escape", [](CConfirmDialog& d) {
-             d.Raise();
-             d.SetFocus();
-             pressKey(VK_ESCAPE);
-         }},
+        {"Escape", [](CConfirmDialog& d) { escape(d); }},
         {"close box", [](CConfirmDialog& d) { ::PostMessageW(static_cast<HWND>(d.GetHWND()), WM_SYSCOMMAND, SC_CLOSE, 0); }},
         {"No", [](CConfirmDialog& d) { ::PostMessageW(static_cast<HWND>(d.FindWindow(ID_DIALOG_NO)->GetHWND()), BM_CLICK, 0, 0); }},
         {"No after Yes became usable", [](CConfirmDialog& d) {

@@ -24,10 +24,7 @@ TEST_F(UploadTest, EachFirmwareGetsItsOwnExchange)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.firmware);
-        SetUp();
-        messages.clear();
-        uploadAmp.commands.clear();
-        uploadAmp.parts.clear();
+        nextCase();
         connectedAt(c.firmware);
         const wxString path = container("hall");
         const QdsContents contents = readSetupContainer(path);
@@ -67,7 +64,7 @@ TEST_F(UploadTest, ChunksFollowTheConnectionsRate)
     const Case cases[] = {{9600, 60, {128, 128, 44}}, {57600, 60, {300}}, {57600, 1000, {4096, 904}}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.baud);
-        SetUp();
+        nextCase();
         connectedAt(249); // the part text goes out unchanged
         amp.alive = false; // silent while a part arrives
         link.connectionBaud = c.baud;
@@ -217,12 +214,7 @@ TEST_F(UploadTest, TransferFailuresLeaveTheSetupUnnamedAndWarn)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        SetUp();
-        messages.clear();
-        uploadAmp.parts.clear();
-        uploadAmp.talkDuringPart.clear();
-        uploadAmp.wrongChecksum = false;
-        uploadAmp.silent = false;
+        nextCase();
         const wxString path = container("hall");
         c.fault();
         live.dspsetup[0].filename = "old.qds";

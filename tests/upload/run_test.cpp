@@ -83,10 +83,7 @@ TEST_F(RunTest, ActivationAndDelaysDependOnTheActiveSetupAndTheAmplifier)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        SetUp();
-        messages.clear();
-        uploadAmp.commands.clear();
-        uploadAmp.parts.clear();
+        nextCase();
         connectedAt(c.firmware);
         live.numberOfChannels = c.liveChannels;
         draft.temperature = 19.0;
@@ -148,11 +145,7 @@ TEST_F(RunTest, AFailureOrACancelEndsTheRunAfterTheCurrentSetup)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        SetUp();
-        messages.clear();
-        uploadAmp.commands.clear();
-        uploadAmp.parts.clear();
-        amp.replies.clear();
+        nextCase();
         draft.temperature = 19.0;
         containers({0, 1, 2});
         draft.activedspsetup = 1;

@@ -187,13 +187,7 @@ inline std::string expectedPartBytes(const wxString& text, int firmware)
         const wxScopedCharBuffer b = text.To8BitData();
         return std::string(b.data(), b.length());
     }
-    bool upper = false;
-    unsigned char* bytes = nullptr;
-    unsigned int length = 0;
-    parseContents(text, upper, bytes, length);
-    const wxString encoded = convertMAscii85(upper, bytes, length);
-    delete[] bytes;
-    return std::string(encoded.ToAscii());
+    return std::string(CSetupUpload::mascii85Text(text).ToAscii());
 }
 
 class UploadTest : public LinkTest
@@ -221,6 +215,15 @@ protected:
         EXPECT_TRUE(writeContainer(path, {{stem + ".prog", partText(tokens, true, seed)},
                                           {stem + ".data", partText(tokens, false, seed + 1)}}));
         return path;
+    }
+
+    // A new case inside a table test: documents, amplifier and messages afresh.
+    void nextCase()
+    {
+        SetUp();
+        messages.clear();
+        amp.replies.clear();
+        amp.silent.clear();
     }
 
     RecordingUpload& start(unsigned int fileCount, bool onlyModified = false)
