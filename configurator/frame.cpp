@@ -5,6 +5,9 @@
 #include "ids.h"
 #include "menus.h"
 #include "messages.h"
+#include "report.h"
+#include "uploaddialog.h"
+#include "warningdialog.h"
 
 #include <wx/accel.h>
 #include <wx/filedlg.h>
@@ -99,9 +102,26 @@ bool CFrame::isPortOpen() const
     return const_cast<wxSerialPort&>(serialPort).IsOpen();
 }
 
-void CFrame::doUpload(bool)
+void CFrame::doUpload(bool onlyModified)
 {
-    // Completed by the upload work.
+    CApp& app = wxGetApp();
+    // Built in any case: its timer runs for the whole upload, shown or not.
+    CWarningDialog warning(this, _("Do you want to upload the configuration to the amplifier"));
+    if (app.confirmDialogs && warning.ShowModal() != wxYES)
+        return;
+    if (!isPortOpen() && !openConnection())
+        return;
+
+    CUploadDialog* dialog = new CUploadDialog(this, CSetupUpload::countSetupFiles(app.draftDocument), onlyModified);
+    uploadBusy = true;
+    // Only the dialog's Cancel button and close box stay within reach.
+    Enable(false);
+    dialog->sendSetups(*this);
+    // The panel work adds here: panel->showLiveDocument(true).
+    Enable(true);
+    uploadBusy = false;
+    // The panel work adds here: panel->updateGUIState(); panel->updateLiveGUIState().
+    delete dialog;
 }
 
 void CFrame::showDraft()
@@ -268,9 +288,13 @@ void CFrame::OnAbout(wxCommandEvent&)
     dialog.ShowModal();
 }
 
-void CFrame::OnPrint(wxCommandEvent&)
+void CFrame::OnPrint(wxCommandEvent& event)
 {
-    // Completed by the printed report work.
+    const bool isDraft = event.GetId() == ID_PRINT_DRAFT;
+    const CDocument& doc = isDraft ? wxGetApp().draftDocument : wxGetApp().liveDocument;
+    // Printing shows the system's print dialog first; its outcome is not looked at.
+    printing->SetHeader(reportPageHeader(doc, isDraft));
+    printing->PrintText(reportHtml(doc, isDraft), wxEmptyString);
 }
 
 void CFrame::OnLiveMuteAll(wxCommandEvent&)

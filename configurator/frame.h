@@ -69,8 +69,14 @@ public:
     void sendPwr(bool on) { link.sendPwr(on); }
     void sendMute(int channel, bool mute) { link.sendMute(channel, mute); }
     bool sendDspon(int setup) { return link.sendDspon(setup); }
-    // Upload of the draft's setups: completed by the upload work.
+    // Upload (false) or Update (true) of the draft's setups: asks first while
+    // confirmation dialogs are on, connects when needed, then runs the upload
+    // in its modeless dialog with the main window disabled.
     void doUpload(bool onlyModified);
+
+    // The link and its clock, for the upload, which talks through them.
+    CAmpLink& ampLink() { return link; }
+    CLinkClock& ampLinkClock() { return linkClock; }
 
     CPanel* panel;
     wxHtmlEasyPrinting* printing;
@@ -89,7 +95,8 @@ private:
     void OnUpdate(wxCommandEvent& event);
     void OnQuit(wxCommandEvent& event);
     void OnAbout(wxCommandEvent& event);
-    // The printed report of the draft or the amplifier: completed by the report work.
+    // Prints the draft (Print Draft) or the live document (Print Amp) as an
+    // HTML report with page headers.
     void OnPrint(wxCommandEvent& event);
     // Hands the command to the live panel's mute handler: completed by the panel work.
     void OnLiveMuteAll(wxCommandEvent& event);

@@ -52,26 +52,9 @@ protected:
     }
 
     // Shows the dialog for real; `during` runs once its modal loop is going.
-    // A guard ends the loop after 10 seconds, so a dialog that never closes
-    // fails the test rather than hanging it.
     static void runModal(CAboutDialog& dialog, std::function<void(wxDialog*)> during)
     {
-        bool guardFired = false;
-        wxTimer guard;
-        guard.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
-            guardFired = true;
-            dialog.EndModal(wxID_ABORT);
-        });
-        guard.StartOnce(10000);
-        DialogAnswers dialogs;
-        dialogs.expect([during](wxDialog* d) {
-            if (during)
-                d->CallAfter([d, during] { during(d); });
-            return int(wxID_NONE);
-        });
-        dialog.ShowModal();
-        guard.Stop();
-        EXPECT_FALSE(guardFired) << "the dialog did not close";
+        runModalGuarded(dialog, during);
     }
 
     TempDir folder;

@@ -14,6 +14,7 @@
 #include <wx/modalhook.h>
 #include <wx/msgdlg.h>
 #include <wx/msw/regconf.h>
+#include <wx/timer.h>
 
 #include <deque>
 #include <functional>
@@ -56,6 +57,30 @@ private:
     std::deque<Answer> answers_;
     int shown_ = 0;
 };
+
+// Shows `dialog` modally for real; `during` runs once its loop is going. A
+// guard ends the run after 10 seconds with wxID_ABORT, so a dialog that never
+// closes fails the test rather than hanging it. Gives the run's result.
+inline int runModalGuarded(wxDialog& dialog, std::function<void(wxDialog*)> during)
+{
+    bool guardFired = false;
+    wxTimer guard;
+    guard.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+        guardFired = true;
+        dialog.EndModal(wxID_ABORT);
+    });
+    guard.StartOnce(10000);
+    DialogAnswers dialogs;
+    dialogs.expect([during](wxDialog* d) {
+        if (during)
+            d->CallAfter([d, during] { during(d); });
+        return int(wxID_NONE);
+    });
+    const int result = dialog.ShowModal();
+    guard.Stop();
+    EXPECT_FALSE(guardFired) << "the dialog did not close";
+    return result;
+}
 
 // What a message box showed.
 struct SeenMessage

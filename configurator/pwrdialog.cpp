@@ -1,0 +1,10 @@
+#include "pwrdialog.h"
+
+#include "dialoglayouts.h"
+
+CPwrDialog::CPwrDialog(wxWindow* parent)
+    : CConfirmDialog(parent, 5)
+{
+    pwrDialogFunc(this, true, true);
+    start();
+}

@@ -1,0 +1,272 @@
+// One setup into the amplifier: the handshake of each part, the transfer in
+// chunks, the end byte and CRC trailer, the live document, and every failure.
+#include "upload_fixture.h"
+
+#include "setupfile.h"
+
+namespace {
+
+TEST_F(UploadTest, EachFirmwareGetsItsOwnExchange)
+{
+    struct Case
+    {
+        int firmware;
+        std::vector<std::string> commands;
+        bool trailer;
+        long long pauses; // virtual milliseconds of the 1000 ms pauses at least
+    };
+    const Case cases[] = {
+        {310, {"setname003=", "dldsetup003", "y", "dldsetup003", "y", "setname003=hall"}, true, 0},
+        {250, {"setname003=", "dldsetup003", "y", "dldsetup003", "y", "setname003=hall"}, true, 0},
+        // Below 250 the amplifier keeps no names and sends no ACK: each part
+        // ends with a pause instead.
+        {249, {"dldsetup003", "y", "dldsetup003", "y"}, false, 2000},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.firmware);
+        nextCase();
+        connectedAt(c.firmware);
+        const wxString path = container("hall");
+        const QdsContents contents = readSetupContainer(path);
+        ASSERT_TRUE(contents.ok());
+        RecordingUpload& u = start(1);
+        const long long before = clock.now;
+
+        EXPECT_TRUE(u.upload(path, 2));
+
+        EXPECT_EQ(commands(), c.commands);
+        ASSERT_EQ(uploadAmp.parts.size(), 2u);
+        // The upper part first, then the lower one, each with its CRC.
+        EXPECT_EQ(uploadAmp.parts[0].bytes, expectedPartBytes(contents.upperText, c.firmware));
+        EXPECT_EQ(uploadAmp.parts[1].bytes, expectedPartBytes(contents.lowerText, c.firmware));
+        EXPECT_EQ(uploadAmp.parts[0].trailer, c.trailer ? std::string(wxString::Format("%04x", contents.crcUpper).ToAscii()) : "");
+        EXPECT_EQ(uploadAmp.parts[1].trailer, c.trailer ? std::string(wxString::Format("%04x", contents.crcLower).ToAscii()) : "");
+        EXPECT_GE(clock.now - before, c.pauses);
+        EXPECT_EQ(live.dspsetup[2].filename, "hall.qds");
+        EXPECT_EQ(live.dspsetup[2].crcUpper, contents.crcUpper);
+        EXPECT_EQ(live.dspsetup[2].crcLower, contents.crcLower);
+        EXPECT_EQ(u.fileIndex, 2);
+        EXPECT_EQ(u.targets, std::vector<wxString>{"Uploading hall.qds|to DSP setup 3"});
+        EXPECT_TRUE(u.yieldedAttached);
+        EXPECT_EQ(u.portYielder, nullptr);
+        EXPECT_TRUE(messages.empty()) << messages.front().text;
+    }
+}
+
+TEST_F(UploadTest, ChunksFollowTheConnectionsRate)
+{
+    struct Case
+    {
+        wxBaud baud;
+        int tokens; // 5 bytes of text each
+        std::vector<size_t> chunks;
+    };
+    const Case cases[] = {{9600, 60, {128, 128, 44}}, {57600, 60, {300}}, {57600, 1000, {4096, 904}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.baud);
+        nextCase();
+        connectedAt(249); // the part text goes out unchanged
+        amp.alive = false; // silent while a part arrives
+        link.connectionBaud = c.baud;
+        RecordingUpload& u = start(1);
+        port.written.clear();
+        EXPECT_TRUE(u.uploadDirect(partText(c.tokens, true), "hall.qds"));
+        std::vector<size_t> sizes;
+        for (const auto& w : port.written)
+            sizes.push_back(w.size());
+        EXPECT_EQ(sizes, c.chunks);
+        EXPECT_EQ(u.fileIndex, 1);
+    }
+}
+
+TEST_F(UploadTest, GaugeRunsOverBothPartsOfEverySetupWithoutReaching100)
+{
+    connectedAt(249);
+    amp.alive = false;
+    link.connectionBaud = 9600;
+    const wxString text = partText(60, true); // 300 bytes: chunks of 128, 128 and 44
+    RecordingUpload& one = start(1);
+    one.uploadDirect(text, "a.qds");
+    one.uploadDirect(text, "a.qds");
+    EXPECT_EQ(one.progress, (std::vector<int>{21, 42, 50, 46, 67, 75}));
+
+    RecordingUpload& two = start(2);
+    for (int part = 0; part < 4; ++part)
+        two.uploadDirect(text, "a.qds");
+    EXPECT_EQ(two.progress, (std::vector<int>{14, 28, 33, 30, 45, 50, 47, 61, 66, 64, 78, 83}));
+}
+
+TEST_F(UploadTest, UpdateSkipsASetupTheAmplifierHoldsAlready)
+{
+    const wxString path = container("hall");
+    const QdsContents contents = readSetupContainer(path);
+    struct Case
+    {
+        const char* name;
+        wxString liveName;
+        unsigned short upper, lower;
+        bool skipped;
+    };
+    const Case cases[] = {
+        {"same name and CRCs", "hall.qds", contents.crcUpper, contents.crcLower, true},
+        {"name differs in case", "Hall.qds", contents.crcUpper, contents.crcLower, false},
+        {"upper CRC differs", "hall.qds", static_cast<unsigned short>(contents.crcUpper + 1), contents.crcLower, false},
+        {"lower CRC differs", "hall.qds", contents.crcUpper, static_cast<unsigned short>(contents.crcLower ^ 1), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        uploadAmp.commands.clear();
+        live.dspsetup[0].filename = c.liveName;
+        live.dspsetup[0].crcUpper = c.upper;
+        live.dspsetup[0].crcLower = c.lower;
+        RecordingUpload& u = start(1, true);
+        EXPECT_TRUE(u.upload(path, 0));
+        EXPECT_EQ(u.fileIndex, 2);
+        EXPECT_EQ(uploadAmp.commands.empty(), c.skipped);
+        EXPECT_TRUE(u.progress.empty() == c.skipped);
+    }
+}
+
+TEST_F(UploadTest, ContainerErrorsAreReportedAndSendNothing)
+{
+    const wxString good = container("hall");
+    const wxString headerless = folder.file("plain.qds");
+    {
+        wxFileOutputStream out(headerless);
+        out.WriteAll("not a setup container at all, no header here", 45);
+    }
+    struct Case
+    {
+        const char* name;
+        std::vector<std::pair<wxString, wxString>> members; // empty: use `path`
+        wxString path;
+        std::vector<wxString> messages; // before the incomplete warning, if any
+        bool incomplete;
+    };
+    const wxString upper = partText(8, true), lower = partText(8, false);
+    const wxString missing = folder.file("missing.qds");
+    const Case cases[] = {
+        {"missing", {}, missing, {"The file " + missing + " cannot be opened"}, false},
+        {"no header", {}, headerless, {"The file " + headerless + " is not a valid DSP Setup file."}, false},
+        {"wrong content", {{"a.prog", upper}, {"a.bin", lower}}, "",
+         {"Error in setup file: File \"a.bin\" is wrong content.",
+          "Error in setup \"bad.qds\": It does not have .prog and .data contents as expected."}, true},
+        {"stems differ", {{"a.prog", upper}, {"b.data", lower}}, "", {}, true},
+        {"one member", {{"a.prog", upper}, {"read.txt", lower}}, "",
+         {"Error in setup \"bad.qds\": It does not have .prog and .data contents as expected."}, true},
+        {"same roles", {{"a.prog", upper}, {"a.data", upper}}, "", {}, true},
+    };
+    const wxString warning = "WARNING: The upload is incomplete!\nDo not activate it!\nAccidently activating an "
+                             "incompletly uploaded DSP Setup would be dangerous for speaker and amplifier!";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        messages.clear();
+        uploadAmp.commands.clear();
+        wxString path = c.path;
+        if (path.empty()) {
+            path = folder.file("bad.qds");
+            ASSERT_TRUE(writeContainer(path, c.members));
+        }
+        live.dspsetup[0].filename = "before.qds";
+        RecordingUpload& u = start(1);
+        u.portYielder = &u; // cleared on every way out
+        EXPECT_FALSE(u.upload(path, 0));
+        std::vector<wxString> expected = c.messages;
+        if (c.incomplete)
+            expected.push_back(warning);
+        EXPECT_EQ(messageTexts(), expected);
+        for (const auto& m : messages)
+            EXPECT_EQ(icon(m.style), m.text == warning ? wxICON_EXCLAMATION : wxICON_ERROR) << m.text;
+        EXPECT_TRUE(uploadAmp.commands.empty());
+        EXPECT_EQ(live.dspsetup[0].filename, "before.qds");
+        EXPECT_EQ(u.fileIndex, c.incomplete ? 2 : 0);
+        EXPECT_EQ(u.portYielder, nullptr);
+    }
+    (void)good;
+}
+
+TEST_F(UploadTest, AContainerMissingAtItsPathIsTakenFromBesideTheConfiguration)
+{
+    container("hall");
+    draft.documentFilename = folder.file("show.qcf");
+    RecordingUpload& u = start(1);
+    EXPECT_TRUE(u.upload("C:\\nowhere\\hall.qds", 0));
+    EXPECT_EQ(uploadAmp.parts.size(), 2u);
+    EXPECT_EQ(live.dspsetup[0].filename, "hall.qds");
+    EXPECT_TRUE(messages.empty());
+}
+
+TEST_F(UploadTest, TransferFailuresLeaveTheSetupUnnamedAndWarn)
+{
+    struct Case
+    {
+        const char* name;
+        std::function<void()> fault;
+        wxString firstMessage; // "{path}" stands for the container's path; empty: not checked
+        size_t parts;          // parts the amplifier took
+    };
+    const Case cases[] = {
+        {"the amplifier talks during a part", [this] { uploadAmp.talkDuringPart = "Err"; },
+         "Unexpected response \"Err\" from AMP while uploading file {path}.\nPlease verify the connection", 0},
+        {"a checksum refused", [this] { uploadAmp.wrongChecksum = true; },
+         "The response \"Wrong checksum !\r\" ist not the expected \"\"", 1},
+        {"no answer to the setup command", [this] { uploadAmp.silent = true; }, "", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        nextCase();
+        const wxString path = container("hall");
+        c.fault();
+        live.dspsetup[0].filename = "old.qds";
+        RecordingUpload& u = start(1);
+        EXPECT_FALSE(u.upload(path, 0));
+        ASSERT_GE(messages.size(), 2u);
+        wxString first = c.firstMessage;
+        first.Replace("{path}", path);
+        if (!first.empty()) {
+            EXPECT_EQ(messages.front().text, first);
+        }
+        EXPECT_TRUE(messages.back().text.StartsWith("WARNING: The upload is incomplete!"));
+        EXPECT_EQ(uploadAmp.parts.size(), c.parts);
+        EXPECT_TRUE(live.dspsetup[0].filename.empty()); // cleared before the transfer
+        // The name command that marks the setup complete never went out.
+        for (const auto& command : commands()) {
+            EXPECT_NE(command, "setname001=hall");
+        }
+    }
+}
+
+TEST_F(UploadTest, CancelFinishesTheSetupButLeavesItUnnamed)
+{
+    const wxString path = container("hall", 2000);
+    link.connectionBaud = 9600; // parts of many chunks
+    const QdsContents contents = readSetupContainer(path);
+    RecordingUpload& u = start(1);
+    u.onYield = [&u] { u.cancelled = true; }; // Cancel pressed during the first chunk
+    EXPECT_FALSE(u.upload(path, 0));
+    // Both parts went out whole, with their trailers.
+    ASSERT_EQ(uploadAmp.parts.size(), 2u);
+    EXPECT_EQ(uploadAmp.parts[1].bytes, expectedPartBytes(contents.lowerText, 310));
+    EXPECT_EQ(commands().front(), "setname001=");
+    EXPECT_EQ(commands().back(), "y");
+    EXPECT_TRUE(messages.empty());
+    // The live document holds what the amplifier holds: the parts, no name.
+    EXPECT_EQ(live.dspsetup[0].crcUpper, contents.crcUpper);
+    EXPECT_EQ(live.dspsetup[0].crcLower, contents.crcLower);
+    EXPECT_TRUE(live.dspsetup[0].filename.empty());
+    EXPECT_TRUE(u.setName(0, L"anything")); // nothing is sent after a cancel
+    EXPECT_EQ(commands().back(), "y");
+}
+
+TEST_F(UploadTest, ShortNameIsTheNameBeforeItsFirstDotCutTo80)
+{
+    const wxString longStem(wxString('n', 90));
+    const wxString path = folder.file(longStem + ".v2.qds");
+    ASSERT_TRUE(writeContainer(path, {{"s.prog", partText(4, true)}, {"s.data", partText(4, false)}}));
+    RecordingUpload& u = start(1);
+    EXPECT_TRUE(u.upload(path, 0));
+    EXPECT_EQ(commands().back(), "setname001=" + std::string(80, 'n'));
+    EXPECT_EQ(live.dspsetup[0].filename, longStem + ".v2.qds");
+}
+
+} // namespace
