@@ -2,6 +2,8 @@
 // speed gate, the transport faults, the state file and the transcript.
 #include <gtest/gtest.h>
 
+#include <chrono>
+
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
@@ -235,12 +237,14 @@ TEST(AmpsimProgram, SplitRepliesComeInSmallChunks)
     Scratch dir;
     Simulator sim(dir.path, {"--split"});
     Line line(sim.link, B57600);
+    const auto start = std::chrono::steady_clock::now();
     line.send("HH\r");
-    std::vector<size_t> chunks;
-    EXPECT_EQ(line.receive(kWrong.size(), 3000, &chunks), kWrong);
-    EXPECT_GE(chunks.size(), 4u);
-    for (size_t n : chunks)
-        EXPECT_LE(n, 3u);
+    EXPECT_EQ(line.receive(kWrong.size(), 3000), kWrong);
+    // Chunks of 3 bytes 20 ms apart: the whole reply cannot be there sooner
+    // than its pauses add up to, however the reads happen to fall on a busy
+    // machine (a late reader may well see several chunks at once).
+    const auto pauses = (kWrong.size() + 2) / 3 - 1;
+    EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(20 * pauses - 10));
 }
 
 TEST(AmpsimProgram, ReplyDelayHoldsTheAnswerBack)
