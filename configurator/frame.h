@@ -91,7 +91,7 @@ private:
     void OnAbout(wxCommandEvent& event);
     // The printed report of the draft or the amplifier: completed by the report work.
     void OnPrint(wxCommandEvent& event);
-    // Hands the command to the live panel's mute handler: completed by the panel work.
+    // Hands the command to the live panel's mute handler.
     void OnLiveMuteAll(wxCommandEvent& event);
     // The heartbeat of an open connection: probes the amplifier every 500 ms
     // and disconnects silently when it no longer answers.
@@ -99,8 +99,7 @@ private:
     void OnUpdateUIUpload(wxUpdateUIEvent& event);
     void OnUpdateUIPrint(wxUpdateUIEvent& event);
 
-    // Lets the panel show the draft and scroll its lists to the active setups:
-    // completed by the panel work.
+    // Lets the panel show the draft and scroll its lists to the active setups.
     void showDraft();
 
     // What the link needs from the window (CAmpLinkHost).
