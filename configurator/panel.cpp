@@ -39,10 +39,10 @@ int compareFilenameIgnoringCase(const wxString& a, const wxString& b)
     return CApp::fileNameFromPath(a).CmpNoCase(CApp::fileNameFromPath(b));
 }
 
-// The filter box's text as both faces test it.
+// The filter box's text as both faces test it: without trailing blanks.
 wxString filterTextOf(const wxTextCtrl* box)
 {
-    wxString text = box->GetValue().Upper();
+    wxString text = box->GetValue();
     return text.Trim(true);
 }
 
@@ -273,19 +273,22 @@ void CPanel::onSetupListSizeChange(wxSizeEvent& event)
         list->SetColumnWidth(0, list->GetClientSize().x - 5);
 }
 
-bool CPanel::matches(const wxString& text, const wxString& filter)
+bool CPanel::matches(const wxString& text, const wxString& typed)
 {
     const wxString upper = text.Upper();
-    if (filter.empty())
+    if (typed.empty())
         return true;
-    if (filter[0] == ':') {
+    if (typed[0] == ':') {
+        // The expression as typed, compiled ignoring case: upper-casing it
+        // would turn class names such as [:digit:] into unknown ones.
         // An invalid expression matches nothing and says nothing.
         wxLogNull quiet;
         wxRegEx expression;
-        if (!expression.Compile(filter.Mid(1), wxRE_EXTENDED | wxRE_ICASE))
+        if (!expression.Compile(typed.Mid(1), wxRE_EXTENDED | wxRE_ICASE))
             return false;
         return expression.Matches(upper);
     }
+    const wxString filter = typed.Upper();
     const int orAt = filter.Find(" OR ");
     if (orAt != wxNOT_FOUND)
         return upper.Contains(filter.Left(orAt)) || upper.Contains(filter.Mid(orAt + 4));

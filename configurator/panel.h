@@ -29,8 +29,9 @@ public:
     bool Layout() override;
 
     // The list filter: `text` is a setup's file name, `filter` the filter box's
-    // text upper-cased without trailing blanks.  Empty matches everything;
-    // ":" starts a regular expression; " OR " and " AND " split once.
+    // text without trailing blanks.  Empty matches everything; ":" starts a
+    // regular expression; otherwise " OR " (or else " AND ") splits it once
+    // into parts looked for in the name.  Case is ignored throughout.
     static bool matches(const wxString& text, const wxString& filter);
 
     // --- The document face ------------------------------------------------

@@ -74,7 +74,7 @@ TEST_F(DocumentFace, FilterShowsMatchingSlotsByTheirNumbers)
     EXPECT_EQ(panel->m_list->GetItemData(1), 3u);
 
     // A filter that takes the empty name keeps the slots without a file.
-    panel->m_filter->SetValue("band OR ");
+    panel->m_filter->SetValue(" OR band");
     EXPECT_EQ(panel->m_list->GetItemCount(), 10);
     panel->m_filter->SetValue(":^b");
     EXPECT_EQ(rows(panel->m_list), (std::vector<wxString>{" 7 Band.qds"}));
@@ -179,9 +179,13 @@ TEST_F(DocumentFace, ChosenFilesGoToFollowingVisibleRowsInNameOrder)
     EXPECT_EQ(seen.wildcard, "Quorvantis Setup Files *.qds|*.qds");
     EXPECT_FALSE(seen.style & wxFD_MULTIPLE);
     select(panel->m_list, {3});
-    dialogs.expect(answerFile("", &seen));
+    long style = 0;
+    dialogs.expect([&style](wxDialog* dialog) {
+        style = dialog->GetWindowStyle();
+        return int(wxID_CANCEL);
+    });
     click(ID_DOC_CHOOSE_SETUP);
-    EXPECT_TRUE(seen.style & wxFD_MULTIPLE);
+    EXPECT_TRUE(style & wxFD_MULTIPLE);
 }
 
 TEST_F(DocumentFace, TypedValuesCommitOnEnterAndOnLeavingTheBox)

@@ -15,7 +15,7 @@ namespace {
 
 TEST(PanelFilter, MatchesFileNamesAsTheFilterBoxSays)
 {
-    // The filter as the faces pass it: upper-cased, trailing blanks removed.
+    // The filter as the faces pass it: trailing blanks removed.
     struct Case
     {
         const char* name;
@@ -47,7 +47,11 @@ TEST(PanelFilter, MatchesFileNamesAsTheFilterBoxSays)
         {"alpha.qds", ":^A", true},
         {"beta.qds", ":^A", false},
         {"Alpha.qds", ":[", false},
-        {"intro 1.qds", ":[[:DIGIT:]]\\.QDS$", true},
+        {"Lab.qds", "ab", true},
+        {"x1.qds", "x or y", true}, // the words in any case
+        // The expression keeps its class names; case is ignored.
+        {"intro 1.qds", ":[[:digit:]]\\.qds$", true},
+        {"intro.qds", ":[[:digit:]]\\.QDS$", false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(wxString::Format("%s / %s", c.name, c.filter).ToStdString());

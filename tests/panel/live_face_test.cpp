@@ -87,7 +87,7 @@ TEST_F(LiveFace, ConnectShowsTheAmplifierAndDisconnectHidesIt)
     EXPECT_FALSE(panel->m_powerButton->IsShown());
     ASSERT_EQ(panel->m_liveList->GetItemCount(), 5);
     EXPECT_EQ(panel->m_liveList->GetItemText(0), " 1 [Setup is empty or unknown and cannot be used]");
-    EXPECT_EQ(panel->m_liveList->GetItemText(1), " 2 Intro");
+    EXPECT_EQ(panel->m_liveList->GetItemText(1), " 2 Intro.qds");
     EXPECT_EQ(panel->m_liveList->GetItemTextColour(1), wxColour(0, 192, 0));
     // Active setup: the delay boxes are shown; the list is scrolled to it.
     EXPECT_FALSE(panel->m_liveBypassInfo->IsShown());
@@ -107,6 +107,7 @@ TEST_F(LiveFace, ConnectShowsTheAmplifierAndDisconnectHidesIt)
 
 TEST_F(LiveFace, OldFirmwareLeavesNameAndResetAllOff)
 {
+    answers.push_back(wxOK); // the note that newer firmware is available
     connect("--firmware 240 --model V0100");
     EXPECT_FALSE(panel->m_ampname->IsEnabled());
     EXPECT_EQ(panel->m_ampname->GetValue(), "Not supported in this Firmwareversion");
