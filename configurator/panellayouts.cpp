@@ -118,6 +118,15 @@ wxFlexGridSizer* delayGrid(wxWindow* parent, int zeroId, int inputId, int output
     return grid;
 }
 
+// The "Selection" caption and a face's filter box, which takes the spare width.
+wxBoxSizer* filterRow(wxWindow* parent, int id, int boxFlags)
+{
+    wxBoxSizer* row = new wxBoxSizer(wxHORIZONTAL);
+    add(row, label(parent, _("Selection"), wxSize(60, -1)), 0, wxALIGN_CENTER | wxALL, 5);
+    add(row, textBox(parent, id, wxSize(400, -1), 0), 1, boxFlags, 0);
+    return row;
+}
+
 wxListCtrl* setupList(wxWindow* parent, int id, long selection)
 {
     return new wxListCtrl(parent, id, wxDefaultPosition, wxSize(470, 140),
@@ -179,10 +188,8 @@ wxSizer* LivePanelFunc(wxWindow* parent, bool fit, bool setSizer)
         0, wxALIGN_CENTER | wxALL, 5);
 
     wxStaticBoxSizer* setups = boxSizer(parent, _("DSP Setup Active"), wxVERTICAL);
-    wxBoxSizer* filterRow = new wxBoxSizer(wxHORIZONTAL);
-    add(filterRow, label(parent, _("Selection"), wxSize(60, -1)), 0, wxALIGN_CENTER | wxALL, 5);
-    add(filterRow, textBox(parent, ID_LIVE_FILTER, wxSize(400, -1), 0), 1, wxALIGN_CENTER | wxALL, 0);
-    add(setups, filterRow, 0, wxGROW | wxALIGN_CENTER_VERTICAL | wxALL, 5);
+    add(setups, filterRow(parent, ID_LIVE_FILTER, wxALIGN_CENTER | wxALL), 0, wxGROW | wxALIGN_CENTER_VERTICAL | wxALL,
+        5);
     wxBoxSizer* enableRow = new wxBoxSizer(wxHORIZONTAL);
     add(enableRow, label(parent, wxEmptyString, wxSize(200, -1)), 0, wxALIGN_CENTER | wxALL, 5);
     wxButton* enable = button(parent, ID_LIVE_ENABLE_SETUP, _("Enable DSP Memory"), wxSize(200, -1),
@@ -241,11 +248,8 @@ wxSizer* DocumentPanelFunc(wxWindow* parent, bool fit, bool setSizer)
         0, wxALIGN_CENTER | wxALL, 5);
 
     wxStaticBoxSizer* setups = boxSizer(parent, _("DSP Setup Selection"), wxVERTICAL);
-    wxBoxSizer* filterRow = new wxBoxSizer(wxHORIZONTAL);
-    add(filterRow, label(parent, _("Selection"), wxSize(60, -1)), 0, wxALIGN_CENTER | wxALL, 5);
-    add(filterRow, textBox(parent, ID_DOC_FILTER, wxSize(400, -1), 0), 1,
-        wxGROW | wxALIGN_CENTER_HORIZONTAL | wxALL, 0);
-    add(setups, filterRow, 0, wxGROW | wxALIGN_CENTER_VERTICAL | wxALL, 5);
+    add(setups, filterRow(parent, ID_DOC_FILTER, wxGROW | wxALIGN_CENTER_HORIZONTAL | wxALL), 0,
+        wxGROW | wxALIGN_CENTER_VERTICAL | wxALL, 5);
     wxBoxSizer* chooseRow = new wxBoxSizer(wxHORIZONTAL);
     wxButton* choose = button(parent, ID_DOC_CHOOSE_SETUP, _("Choose Setup File"), wxSize(200, -1),
                               _("Choose a DSP Setup for for the DSP Setup selected in the list"));

@@ -3,6 +3,7 @@
 // the amplifier is gone, but never while an upload holds the link.
 #include "ampsim_link.h"
 #include "frame.h"
+#include "panel.h"
 
 #include <wx/evtloop.h>
 #include <wx/statusbr.h>
@@ -48,6 +49,7 @@ TEST_F(FrameLinkTest, HeartbeatKeepsTheLinkAndDropsItWhenTheAmplifierIsGone)
 {
     start("--firmware 310 --model V0100");
     draft.port = sim->port();
+    frame->panel->showDocument(false); // the draft's port into the port box
     ASSERT_TRUE(frame->openConnection());
     EXPECT_TRUE(frame->isPortOpen());
     EXPECT_TRUE(frame->receiveTimer.IsRunning());
@@ -68,6 +70,7 @@ TEST_F(FrameLinkTest, HeartbeatSendsNothingDuringAnUpload)
 {
     start("--firmware 310 --model V0100");
     draft.port = sim->port();
+    frame->panel->showDocument(false); // the draft's port into the port box
     ASSERT_TRUE(frame->openConnection());
     frame->uploadBusy = true;
     const size_t before = received().size();
