@@ -621,7 +621,8 @@ void CPanel::OnDelayKillFocus(wxFocusEvent& event)
 {
     // The edit control hides its caret in its own handling of the focus loss.
     event.Skip();
-    OnDelayInput(event);
+    if (acceptsFocusCommit())
+        OnDelayInput(event);
 }
 
 void CPanel::OnDelayInput(wxEvent& event)
@@ -645,7 +646,8 @@ void CPanel::OnTemperatureEnter(wxCommandEvent&)
 void CPanel::OnTemperatureKillFocus(wxFocusEvent& event)
 {
     event.Skip();
-    OnTemperatureInput();
+    if (acceptsFocusCommit())
+        OnTemperatureInput();
 }
 
 void CPanel::OnTemperatureInput()
@@ -908,7 +910,8 @@ void CPanel::OnLiveDelayEnter(wxCommandEvent& event)
 void CPanel::OnLiveDelayKillFocus(wxFocusEvent& event)
 {
     event.Skip();
-    OnLiveDelayInput(event);
+    if (acceptsFocusCommit())
+        OnLiveDelayInput(event);
 }
 
 void CPanel::OnLiveDelayInput(wxEvent& event)
@@ -942,7 +945,8 @@ void CPanel::OnLiveTemperatureEnter(wxCommandEvent&)
 void CPanel::OnLiveTemperatureKillFocus(wxFocusEvent& event)
 {
     event.Skip();
-    OnLiveTemperatureInput();
+    if (acceptsFocusCommit())
+        OnLiveTemperatureInput();
 }
 
 void CPanel::OnLiveTemperatureInput()
@@ -973,7 +977,8 @@ void CPanel::OnLiveAmpnameEnter(wxCommandEvent&)
 void CPanel::OnLiveAmpnameKillFocus(wxFocusEvent& event)
 {
     event.Skip();
-    OnLiveAmpnameInput();
+    if (acceptsFocusCommit())
+        OnLiveAmpnameInput();
 }
 
 void CPanel::OnLiveAmpnameInput()

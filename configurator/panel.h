@@ -72,6 +72,9 @@ public:
 
 private:
     void enumComPorts();
+    // A box that loses the focus because the window is being destroyed
+    // commits nothing (no message may open then).
+    bool acceptsFocusCommit() const { return !IsBeingDeleted(); }
     // The confirmation before a live activation, bypass or Reset all, asked
     // only while confirmations are on; true for Yes.
     bool confirmWarning(const wxString& text);
