@@ -84,7 +84,9 @@ InputResult editTemperature(CDocument& doc, const wxString& text, wxWindow* pare
                     wxOK | wxICON_ERROR, parent);
         return InputResult::Invalid;
     }
-    if (std::fabs(t - doc.temperature) <= 0.01)
+    // 0.01 itself counts as no change, also when the binary fractions of the
+    // two values differ by a hair more (19.01 - 19 is 0.0100000000000016).
+    if (std::fabs(t - doc.temperature) <= 0.01 + 1e-9)
         return InputResult::Unchanged;
     doc.temperature = t;
     doc.modified = true;

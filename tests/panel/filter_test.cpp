@@ -180,7 +180,10 @@ TEST_F(InputChecks, TemperatureRangeThresholdAndAdoption)
     shown.clear();
     EXPECT_EQ(doc.temperature, 19.0);
 
-    EXPECT_EQ(editTemperature(doc, "19.004", nullptr, &adopted), InputResult::Unchanged);
+    for (const char* same : {"19.004", "19.01", "18.99"}) {
+        SCOPED_TRACE(same);
+        EXPECT_EQ(editTemperature(doc, same, nullptr, &adopted), InputResult::Unchanged);
+    }
     EXPECT_FALSE(doc.modified);
 
     // A full pair 1+2 at 19 degrees: colder air scales it down once.

@@ -41,8 +41,8 @@ protected:
         ASSERT_TRUE(frame->isPortOpen());
     }
 
-    // The bytes the simulator received since the connection, as its log
-    // shows them ("pc>" lines), joined.
+    // The bytes the simulator received, as its log shows them ("pc>" lines,
+    // a CR as <0D>), joined.
     std::string sent() const
     {
         const std::string log = AmpSimFixture::readAll(sim->windowsFile("log"));
@@ -212,6 +212,45 @@ TEST_F(LiveFace, PortPickedFromTheListDisconnectsOnlyForAnotherPort)
     panel->GetEventHandler()->ProcessEvent(other);
     EXPECT_FALSE(frame->isPortOpen());
     EXPECT_EQ(wxGetApp().draftDocument.port, sim->port());
+}
+
+TEST_F(LiveFace, TemperatureResendsTheDelaysWhileASetupIsActive)
+{
+    sim.reset(new AmpSimFixture("--firmware 310 --model V0100"));
+    ASSERT_TRUE(sim->running()) << sim->error();
+    // Enter in the port box connects.
+    typeAndEnter(panel->m_portCombo, sim->port());
+    ASSERT_TRUE(frame->isPortOpen());
+    ASSERT_TRUE(frame->sendDspon(0));
+    typeAndEnter(panel->m_liveDelayOutput[2], "2");
+    const size_t before = sent().size();
+
+    typeAndEnter(panel->m_liveTemperature, "19.01");
+    EXPECT_EQ(sent().size(), before); // a change of 0.01 is none
+
+    typeAndEnter(panel->m_liveTemperature, "10");
+    EXPECT_EQ(live.temperature, 10.0);
+    const std::string after = sent().substr(before);
+    int ticks = 0;
+    ASSERT_TRUE(CChannel::meter2tick(2.0, &ticks));
+    EXPECT_EQ(after, wxString::Format("delayo3%05d<0D>delayt010<0D>", ticks).ToStdString());
+    EXPECT_TRUE(messages.empty());
+}
+
+TEST_F(LiveFace, MuteAllCommandOfTheWindowAsksAndMutesEveryChannel)
+{
+    connect("--firmware 310 --model V0100");
+    answers = {wxNO, wxYES};
+    wxCommandEvent command(wxEVT_MENU, ID_LIVE_MUTE_ALL);
+    frame->GetEventHandler()->ProcessEvent(command);
+    EXPECT_EQ(count("mu1y"), 0u);
+    frame->GetEventHandler()->ProcessEvent(command);
+    ASSERT_EQ(messages.size(), 2u);
+    EXPECT_EQ(messages[1].text, "Do you really want to mute all channels");
+    for (const char* mute : {"mu1y", "mu2y", "mu3y", "mu4y"})
+        EXPECT_EQ(count(mute), 1u) << mute;
+    for (int c = 0; c < 4; ++c)
+        EXPECT_TRUE(live.channel[c].muted);
 }
 
 } // namespace

@@ -64,8 +64,9 @@ protected:
         panel->GetEventHandler()->ProcessEvent(event);
     }
 
-    // Text typed into a box, then Enter.
-    void typeAndEnter(wxTextCtrl* box, const wxString& text)
+    // Text typed into a box (a text control or the port box), then Enter.
+    template <typename Box>
+    void typeAndEnter(Box* box, const wxString& text)
     {
         box->ChangeValue(text);
         wxCommandEvent event(wxEVT_TEXT_ENTER, box->GetId());
