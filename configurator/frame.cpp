@@ -8,6 +8,7 @@
 #include "report.h"
 #include "uploaddialog.h"
 #include "warningdialog.h"
+#include "panel.h"
 
 #include <wx/accel.h>
 #include <wx/filedlg.h>
@@ -74,9 +75,12 @@ CFrame::CFrame()
     wxToolBar* toolBar = CreateToolBar(wxTB_FLAT | wxTB_DOCKABLE | wxTB_TEXT | wxTB_HORIZONTAL);
     Vanto1ToolBarFunc(toolBar);
 
-    // The client area (CPanel) comes with the panel work: it is created here
-    // and shows the draft, and the frame is then fitted around it and made
-    // 60 pixels taller, keeping its width and position.
+    panel = new CPanel(this);
+    panel->showDocument(false);
+    // Fitted around the panel, then 60 pixels taller, width and position kept.
+    Fit();
+    const wxSize fitted = GetSize();
+    SetSize(fitted.x, fitted.y + 60);
 
     printing = new wxHtmlEasyPrinting("Printing", this);
     const int fontSizes[7] = {3, 4, 5, 6, 8, 11, 15};
@@ -117,17 +121,18 @@ void CFrame::doUpload(bool onlyModified)
     // Only the dialog's Cancel button and close box stay within reach.
     Enable(false);
     dialog->sendSetups(*this);
-    // The panel work adds here: panel->showLiveDocument(true).
+    panel->showLiveDocument(true);
     Enable(true);
     uploadBusy = false;
-    // The panel work adds here: panel->updateGUIState(); panel->updateLiveGUIState().
+    panel->updateGUIState();
+    panel->updateLiveGUIState();
     delete dialog;
 }
 
 void CFrame::showDraft()
 {
-    // Completed by the panel work: panel->showDocument(false) and
-    // panel->scrollToActiveSetups().
+    panel->showDocument(false);
+    panel->scrollToActiveSetups();
     Refresh();
 }
 
@@ -236,7 +241,8 @@ void CFrame::OnNew()
         app.draftDocument.reset(app.liveDocument);
     else
         app.draftDocument.reset();
-    showDraft();
+    panel->showDocument(false);
+    Refresh();
 }
 
 void CFrame::OnOpen(wxCommandEvent&)
@@ -297,9 +303,9 @@ void CFrame::OnPrint(wxCommandEvent& event)
     printing->PrintText(reportHtml(doc, isDraft), wxEmptyString);
 }
 
-void CFrame::OnLiveMuteAll(wxCommandEvent&)
+void CFrame::OnLiveMuteAll(wxCommandEvent& event)
 {
-    // Completed by the panel work: hands the event to the live mute handler.
+    panel->OnLiveMuteClicked(event);
 }
 
 void CFrame::OnReceiveTimer(wxTimerEvent&)
@@ -324,29 +330,27 @@ void CFrame::endBusyCursor()
 
 wxString CFrame::portBoxText()
 {
-    // Completed by the panel work: the text of the live panel's port box.
-    // Until then the port is the draft's.
-    return wxGetApp().draftDocument.port;
+    return panel->portText();
 }
 
-void CFrame::setConnected(bool)
+void CFrame::setConnected(bool connected)
 {
-    // Completed by the panel work: panel->setConnected(connected).
+    panel->setConnected(connected);
 }
 
-void CFrame::showDocument(bool)
+void CFrame::showDocument(bool reload)
 {
-    // Completed by the panel work: panel->showDocument(reload).
+    panel->showDocument(reload);
 }
 
-void CFrame::liveFileUploaded(int, bool)
+void CFrame::liveFileUploaded(int setup, bool ensureVisible)
 {
-    // Completed by the panel work: panel->liveFileUploaded(setup, ensureVisible).
+    panel->liveFileUploaded(setup, ensureVisible);
 }
 
-void CFrame::scrollLiveToSetup(int)
+void CFrame::scrollLiveToSetup(int setup)
 {
-    // Completed by the panel work: panel->scrollLiveToSetup(setup).
+    panel->scrollLiveToSetup(setup);
 }
 
 void CFrame::startReceiveTimer()

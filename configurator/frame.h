@@ -98,7 +98,7 @@ private:
     // Prints the draft (Print Draft) or the live document (Print Amp) as an
     // HTML report with page headers.
     void OnPrint(wxCommandEvent& event);
-    // Hands the command to the live panel's mute handler: completed by the panel work.
+    // Hands the command to the live panel's mute handler.
     void OnLiveMuteAll(wxCommandEvent& event);
     // The heartbeat of an open connection: probes the amplifier every 500 ms
     // and disconnects silently when it no longer answers.
@@ -106,8 +106,7 @@ private:
     void OnUpdateUIUpload(wxUpdateUIEvent& event);
     void OnUpdateUIPrint(wxUpdateUIEvent& event);
 
-    // Lets the panel show the draft and scroll its lists to the active setups:
-    // completed by the panel work.
+    // Lets the panel show the draft and scroll its lists to the active setups.
     void showDraft();
 
     // What the link needs from the window (CAmpLinkHost).

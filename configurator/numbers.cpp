@@ -14,14 +14,11 @@ wxChar decimalSeparator()
     return '.';
 }
 
-wxString formatDouble(double value)
+namespace {
+// A number formatted by the runtime, with the user's decimal separator.
+wxString withUserSeparator(const char* formatted)
 {
-    // Formatted by the runtime in its current locale, like every number of the
-    // configurator; the separator is made explicit so the result does not
-    // depend on which printf the toolkit routes to.
-    char buf[64];
-    std::snprintf(buf, sizeof buf, "%g", value);
-    wxString s = wxString::FromAscii(buf);
+    wxString s = wxString::FromAscii(formatted);
     const wxChar sep = decimalSeparator();
     for (size_t i = 0; i < s.length(); ++i) {
         const wxChar c = s[i];
@@ -29,6 +26,17 @@ wxString formatDouble(double value)
             s[i] = sep;
     }
     return s;
+}
+}
+
+wxString formatDouble(double value)
+{
+    // Formatted by the runtime in its current locale, like every number of the
+    // configurator; the separator is made explicit so the result does not
+    // depend on which printf the toolkit routes to.
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%g", value);
+    return withUserSeparator(buf);
 }
 
 namespace {
@@ -123,4 +131,55 @@ bool parseWholeInteger(const wxString& text, long* value)
         return false;
     *value = v;
     return true;
+}
+
+bool parseWholeDouble(const wxString& text, double* value)
+{
+    // The extent of the leading number, by the same rules as
+    // parseLeadingDouble; it must reach the end of the text.
+    size_t i = 0;
+    const size_t n = text.length();
+    while (i < n && isBlank(text[i]))
+        ++i;
+    if (i < n && (text[i] == '+' || text[i] == '-'))
+        ++i;
+    size_t digits = 0;
+    while (i < n && isDigit(text[i])) {
+        ++i;
+        ++digits;
+    }
+    if (i < n && (text[i] == '.' || text[i] == ',')) {
+        size_t j = i + 1;
+        size_t frac = 0;
+        while (j < n && isDigit(text[j])) {
+            ++j;
+            ++frac;
+        }
+        if (digits > 0 || frac > 0) {
+            digits += frac;
+            i = j;
+        }
+    }
+    if (digits == 0)
+        return false;
+    if (i < n && (text[i] == 'e' || text[i] == 'E')) {
+        size_t j = i + 1;
+        if (j < n && (text[j] == '+' || text[j] == '-'))
+            ++j;
+        if (j < n && isDigit(text[j])) {
+            while (j < n && isDigit(text[j]))
+                ++j;
+            i = j;
+        }
+    }
+    if (i != n)
+        return false;
+    return parseLeadingDouble(text, value);
+}
+
+wxString formatFixed(double value, int decimals)
+{
+    char buf[512];
+    std::snprintf(buf, sizeof buf, "%.*f", decimals, value);
+    return withUserSeparator(buf);
 }

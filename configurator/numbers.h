@@ -22,3 +22,11 @@ bool parseLeadingDouble(const wxString& text, double* value);
 // A whole decimal integer with optional sign; blanks around it are ignored.
 // False for anything else, including a value that does not fit in a long.
 bool parseWholeInteger(const wxString& text, long* value);
+
+// A number that is the whole of `text` (blanks before it allowed, as the
+// runtime's conversion allows them), in the form parseLeadingDouble reads;
+// false when anything else follows it.
+bool parseWholeDouble(const wxString& text, double* value);
+
+// `value` with `decimals` digits after the user's decimal separator ("%.2f").
+wxString formatFixed(double value, int decimals);

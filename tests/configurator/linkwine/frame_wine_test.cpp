@@ -3,6 +3,7 @@
 // the amplifier is gone, but never while an upload holds the link.
 #include "ampsim_link.h"
 #include "frame.h"
+#include "panel.h"
 
 #include "ids.h"
 #include "temp_dir.h"
@@ -54,6 +55,7 @@ TEST_F(FrameLinkTest, HeartbeatKeepsTheLinkAndDropsItWhenTheAmplifierIsGone)
 {
     start("--firmware 310 --model V0100");
     draft.port = sim->port();
+    frame->panel->showDocument(false); // the draft's port into the port box
     ASSERT_TRUE(frame->openConnection());
     EXPECT_TRUE(frame->isPortOpen());
     EXPECT_TRUE(frame->receiveTimer.IsRunning());
@@ -74,6 +76,7 @@ TEST_F(FrameLinkTest, HeartbeatSendsNothingDuringAnUpload)
 {
     start("--firmware 310 --model V0100");
     draft.port = sim->port();
+    frame->panel->showDocument(false); // the draft's port into the port box
     ASSERT_TRUE(frame->openConnection());
     frame->uploadBusy = true;
     const size_t before = received().size();

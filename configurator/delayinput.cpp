@@ -1,0 +1,107 @@
+#include "delayinput.h"
+
+#include "channel.h"
+#include "document.h"
+#include "messages.h"
+#include "numbers.h"
+
+#include <wx/intl.h>
+
+#include <cmath>
+
+namespace {
+
+double pairSum(const CDocument& doc, int first)
+{
+    return doc.channel[first].delayXLR + doc.channel[first].delayDAY + doc.channel[first + 1].delayXLR
+         + doc.channel[first + 1].delayDAY;
+}
+
+// The messages of pairs 1+2 and 3+4 are separate texts of the catalog.
+wxString pairExceedsMessage(int first)
+{
+    return first == 0 ? _("The delay sum of Channel 1 and 2 Input+Output exceeds the maximum of %.2f meters by %.2f "
+                          "meters. The maximum value you may use is %.2f meters")
+                      : _("The delay sum of Channel 3 and 4 Input+Output exceeds the maximum of %.2f meters by %.2f "
+                          "meters. The maximum value you may use is %.2f meters");
+}
+
+wxString pairAdoptedMessage(int first)
+{
+    return first == 0
+               ? _("The delay sum of Channel 1 and 2 Input+Output exceeds the maximum for the new temperature. "
+                   "Delays are adopted.")
+               : _("The delay sum of Channel 3 and 4 Input+Output exceeds the maximum for the new temperature. "
+                   "Delays are adopted.");
+}
+
+} // namespace
+
+InputResult editDelay(CDocument& doc, int channel, bool output, const wxString& text, wxWindow* parent)
+{
+    double value = 0.0;
+    if (!parseWholeDouble(text, &value) || !(value >= 0.0)) {
+        showMessage(_("The data input does not form a positive floating-point number"), wxOK | wxICON_ERROR, parent);
+        return InputResult::Invalid;
+    }
+    double& field = output ? doc.channel[channel].delayDAY : doc.channel[channel].delayXLR;
+    if (value == field)
+        return InputResult::Unchanged;
+    const double max = CChannel::tick2meter(CChannel::maxTicks);
+    if (!CChannel::meter2tick(value, nullptr)) {
+        showMessage(wxString::Format(_("The delay %.2f in meters is too big for the AMP, highest value possible is %.2f"),
+                                     value, max),
+                    wxOK | wxICON_ERROR, parent);
+        return InputResult::Invalid;
+    }
+    const double old = field;
+    field = value;
+    bool fits = true;
+    for (int first = 0; first < CDocument::maxChannels; first += 2) {
+        const double sum = pairSum(doc, first);
+        if (CChannel::meter2tick(sum, nullptr))
+            continue;
+        const double excess = sum - max;
+        showMessage(wxString::Format(pairExceedsMessage(first), max, excess, value - excess), wxOK | wxICON_ERROR,
+                    parent);
+        fits = false;
+    }
+    if (!fits) {
+        field = old;
+        return InputResult::Restored;
+    }
+    doc.modified = true;
+    return InputResult::Accepted;
+}
+
+InputResult editTemperature(CDocument& doc, const wxString& text, wxWindow* parent, bool* adopted)
+{
+    *adopted = false;
+    const double before = doc.getMeters_per_second();
+    double t = 0.0;
+    if (!parseWholeDouble(text, &t) || !(t > -50.0 && t < 100.0)) {
+        showMessage(_("The temperature input does not form a floating-point number between -50.0 and 100.0"),
+                    wxOK | wxICON_ERROR, parent);
+        return InputResult::Invalid;
+    }
+    // 0.01 itself counts as no change, also when the binary fractions of the
+    // two values differ by a hair more (19.01 - 19 is 0.0100000000000016).
+    if (std::fabs(t - doc.temperature) <= 0.01 + 1e-9)
+        return InputResult::Unchanged;
+    doc.temperature = t;
+    doc.modified = true;
+    const double ratio = doc.getMeters_per_second() / before;
+    if (ratio < 1.0) {
+        for (int first = 0; first < CDocument::maxChannels; first += 2) {
+            if (CChannel::meter2tick(pairSum(doc, first), nullptr))
+                continue;
+            for (int c = first; c < first + 2; ++c) {
+                doc.channel[c].delayXLR = std::trunc(ratio * doc.channel[c].delayXLR * 100.0) / 100.0;
+                doc.channel[c].delayDAY = std::trunc(ratio * doc.channel[c].delayDAY * 100.0) / 100.0;
+            }
+            showMessage(pairAdoptedMessage(first), wxOK | wxICON_ERROR, parent);
+            *adopted = true;
+        }
+    }
+    return InputResult::Accepted;
+}

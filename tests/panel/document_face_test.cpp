@@ -1,0 +1,245 @@
+// The draft face: its refresh from the draft, the setup list and its filter,
+// the setup actions, and the typed values, driven through the panel's events.
+#include "ids.h"
+#include "panel_fixture.h"
+
+#include <wx/checkbox.h>
+#include <wx/choice.h>
+#include <wx/stattext.h>
+
+namespace {
+
+const char kNoFile[] = "[No Setup file choosen yet]";
+
+class DocumentFace : public PanelTest
+{
+protected:
+    CDocument& draft = wxGetApp().draftDocument;
+
+    // Slots with these files, then the face refreshed.
+    void giveFiles(std::initializer_list<std::pair<int, const char*>> files)
+    {
+        for (const auto& f : files)
+            draft.dspsetup[f.first].filename = f.second;
+        panel->showDocument(false);
+    }
+
+    bool covered(wxStaticText* info, wxTextCtrl* first, wxTextCtrl* last) const
+    {
+        const wxRect area(first->GetPosition(), last->GetRect().GetBottomRight());
+        return info->IsShown() && info->GetRect() == area;
+    }
+};
+
+TEST_F(DocumentFace, NewWindowShowsTheResetDraftBypassed)
+{
+    EXPECT_EQ(rows(panel->m_list), (std::vector<wxString>{" 1 [No Setup file choosen yet]", " 2 [No Setup file choosen yet]",
+                                                         " 3 [No Setup file choosen yet]", " 4 [No Setup file choosen yet]",
+                                                         " 5 [No Setup file choosen yet]"}));
+    EXPECT_TRUE(covered(panel->m_bypassInfo, panel->m_delayInput[0], panel->m_delayOutput[3]));
+    EXPECT_EQ(panel->m_bypassInfo->GetLabel(), "Delays are not availably while the DSP is bypassed");
+    EXPECT_FALSE(panel->m_delayInput[0]->IsShown());
+    EXPECT_FALSE(panel->m_bypassButton->IsEnabled());
+    EXPECT_EQ(panel->m_temperature->GetValue(), "19");
+    EXPECT_EQ(panel->m_delayOutput[2]->GetValue(), "0.00");
+    ASSERT_EQ(panel->m_modelChoice->GetCount(), 3u);
+    EXPECT_EQ(panel->m_modelChoice->GetString(0), "    5 DSP Setups");
+    EXPECT_EQ(panel->m_modelChoice->GetString(2), "300 DSP Setups");
+    EXPECT_TRUE(panel->m_modelChoice->IsEnabled());
+    // Mute controls and the power supply are never shown; the amplifier area
+    // waits for a connection.
+    for (int c = 0; c < 4; ++c) {
+        EXPECT_FALSE(panel->m_mute[c]->IsShown());
+        EXPECT_FALSE(panel->m_liveMute[c]->IsShown());
+    }
+    EXPECT_FALSE(panel->m_powerButton->IsShown());
+    EXPECT_FALSE(panel->m_liveList->IsShown());
+    EXPECT_TRUE(panel->m_connectionButton->IsEnabled());
+    EXPECT_EQ(panel->m_firmwareLabel->GetLabel(), "");
+
+    // The text stays over the grid when the window changes size.
+    frame->SetSize(frame->GetSize() + wxSize(200, 100));
+    panel->Layout();
+    EXPECT_TRUE(covered(panel->m_bypassInfo, panel->m_delayInput[0], panel->m_delayOutput[3]));
+}
+
+TEST_F(DocumentFace, FilterShowsMatchingSlotsByTheirNumbers)
+{
+    draft.numberOfDspSetups = 10;
+    giveFiles({{0, "C:\\s\\Intro.qds"}, {3, "C:\\s\\outro.qds"}, {6, "C:\\s\\Band.qds"}});
+    EXPECT_EQ(panel->m_list->GetItemCount(), 10);
+
+    panel->m_filter->SetValue("tro ");
+    EXPECT_EQ(rows(panel->m_list), (std::vector<wxString>{" 1 Intro.qds", " 4 outro.qds"}));
+    EXPECT_EQ(panel->m_list->GetItemData(1), 3u);
+
+    // A filter that takes the empty name keeps the slots without a file.
+    panel->m_filter->SetValue(" OR band");
+    EXPECT_EQ(panel->m_list->GetItemCount(), 10);
+    panel->m_filter->SetValue(":^b");
+    EXPECT_EQ(rows(panel->m_list), (std::vector<wxString>{" 7 Band.qds"}));
+    panel->m_filter->SetValue(":[");
+    EXPECT_EQ(panel->m_list->GetItemCount(), 0);
+    EXPECT_TRUE(messages.empty());
+}
+
+TEST_F(DocumentFace, EnableResetAndBypassAChosenSetup)
+{
+    giveFiles({{1, "C:\\s\\a.qds"}});
+    select(panel->m_list, {0});
+    EXPECT_TRUE(panel->m_setupLoadButton->IsEnabled());
+    EXPECT_FALSE(panel->m_setupEnableButton->IsEnabled());
+    answers.push_back(wxOK);
+    click(ID_DOC_ENABLE_SETUP);
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0].text, "Please choose a setup file and upload before activating a DSP");
+    EXPECT_TRUE(messages[0].style & wxICON_EXCLAMATION);
+    EXPECT_EQ(draft.activedspsetup, -1);
+
+    select(panel->m_list, {1});
+    EXPECT_TRUE(panel->m_setupEnableButton->IsEnabled());
+    click(ID_DOC_ENABLE_SETUP);
+    EXPECT_EQ(draft.activedspsetup, 1);
+    EXPECT_TRUE(draft.modified);
+    EXPECT_FALSE(panel->m_bypassInfo->IsShown());
+    EXPECT_TRUE(panel->m_delayInput[3]->IsShown() && panel->m_delayInput[3]->IsEnabled());
+    EXPECT_TRUE(panel->m_bypassButton->IsEnabled());
+    EXPECT_EQ(panel->m_list->GetItemTextColour(1), wxColour(0, 192, 0));
+    wxListItem item;
+    item.SetId(1);
+    item.SetMask(wxLIST_MASK_IMAGE);
+    panel->m_list->GetItem(item);
+    EXPECT_EQ(item.GetImage(), 1);
+
+    // Two rows, the first with a file: Reset clears it and the draft is
+    // bypassed again; Enable stays off with two rows.
+    draft.modified = false;
+    select(panel->m_list, {1, 2});
+    EXPECT_TRUE(panel->m_setupResetButton->IsEnabled());
+    EXPECT_FALSE(panel->m_setupEnableButton->IsEnabled());
+    click(ID_DOC_RESET_SETUP);
+    EXPECT_TRUE(draft.dspsetup[1].filename.empty());
+    EXPECT_EQ(draft.activedspsetup, -1);
+    EXPECT_TRUE(draft.modified);
+    EXPECT_TRUE(panel->m_bypassInfo->IsShown());
+    EXPECT_FALSE(panel->m_bypassButton->IsEnabled());
+
+    // Bypass asks first; No changes nothing.
+    giveFiles({{4, "C:\\s\\e.qds"}});
+    draft.activedspsetup = 4;
+    panel->showDocument(false);
+    answers = {wxNO, wxYES};
+    click(ID_DOC_BYPASS);
+    EXPECT_EQ(draft.activedspsetup, 4);
+    click(ID_DOC_BYPASS);
+    EXPECT_EQ(draft.activedspsetup, -1);
+    EXPECT_EQ(messages.back().text, "Do you want to bypass DSP Controller ?\nInput/Output delaying will be suspended.");
+}
+
+TEST_F(DocumentFace, ChosenFilesGoToFollowingVisibleRowsInNameOrder)
+{
+    draft.numberOfDspSetups = 10;
+    giveFiles({{2, "C:\\s\\skip.qds"}});
+    panel->m_filter->SetValue(":^$"); // only the slots without a file
+    select(panel->m_list, {1});
+    wxArrayString names;
+    for (const char* n : {"b.qds", "A.QDS", "c.qds"})
+        names.Add(n);
+    EXPECT_TRUE(panel->assignSetupFiles(names, "C:\\f"));
+    EXPECT_EQ(draft.dspsetup[1].filename, "C:\\f\\A.QDS");
+    EXPECT_EQ(draft.dspsetup[2].filename, "C:\\s\\skip.qds"); // hidden, skipped
+    EXPECT_EQ(draft.dspsetup[3].filename, "C:\\f\\b.qds");
+    EXPECT_EQ(draft.dspsetup[4].filename, "C:\\f\\c.qds");
+    EXPECT_EQ(panel->m_list->GetItemText(1), " 2 A.QDS");
+    EXPECT_TRUE(draft.modified);
+
+    // The second-to-last row and four files: the last two rows get the first two.
+    panel->m_filter->SetValue("");
+    select(panel->m_list, {8});
+    names.Add("d.qds");
+    panel->assignSetupFiles(names, "C:\\g");
+    EXPECT_EQ(draft.dspsetup[8].filename, "C:\\g\\A.QDS");
+    EXPECT_EQ(draft.dspsetup[9].filename, "C:\\g\\b.qds");
+
+    // Several rows: the first file goes to each; the dialog offers one file.
+    select(panel->m_list, {0, 5, 6});
+    wxArrayString one;
+    one.Add("Z:\\abs\\z.qds");
+    panel->assignSetupFiles(one, "C:\\ignored");
+    for (int slot : {0, 5, 6})
+        EXPECT_EQ(draft.dspsetup[slot].filename, "Z:\\abs\\z.qds");
+
+    DialogAnswers dialogs;
+    SeenFileDialog seen;
+    dialogs.expect(answerFile("", &seen));
+    click(ID_DOC_CHOOSE_SETUP);
+    EXPECT_EQ(seen.title, "Select DSP Setup file");
+    EXPECT_EQ(seen.directory, ".");
+    EXPECT_EQ(seen.file, "*.qds");
+    EXPECT_EQ(seen.wildcard, "Quorvantis Setup Files *.qds|*.qds");
+    EXPECT_FALSE(seen.style & wxFD_MULTIPLE);
+    select(panel->m_list, {3});
+    long style = 0;
+    dialogs.expect([&style](wxDialog* dialog) {
+        style = dialog->GetWindowStyle();
+        return int(wxID_CANCEL);
+    });
+    click(ID_DOC_CHOOSE_SETUP);
+    EXPECT_TRUE(style & wxFD_MULTIPLE);
+}
+
+TEST_F(DocumentFace, TypedValuesCommitOnEnterAndOnLeavingTheBox)
+{
+    draft.dspsetup[0].filename = "a.qds";
+    draft.activedspsetup = 0;
+    panel->showDocument(false);
+
+    typeAndEnter(panel->m_delayInput[1], "1.234");
+    EXPECT_EQ(draft.channel[1].delayXLR, 1.234);
+    EXPECT_EQ(panel->m_delayInput[1]->GetValue(), "1.23");
+    leave(panel->m_delayInput[1]);
+    EXPECT_EQ(draft.channel[1].delayXLR, 1.23);
+
+    // A rejected text stays in the box and is reported again on leaving it.
+    answers = {wxOK, wxOK};
+    typeAndEnter(panel->m_delayOutput[0], "abc");
+    leave(panel->m_delayOutput[0]);
+    EXPECT_EQ(messages.size(), 2u);
+    EXPECT_EQ(panel->m_delayOutput[0]->GetValue(), "abc");
+    EXPECT_EQ(draft.channel[0].delayDAY, 0.0);
+    messages.clear();
+
+    // An accepted temperature stays as typed until the next refresh.
+    typeAndEnter(panel->m_temperature, "18.5");
+    EXPECT_EQ(draft.temperature, 18.5);
+    EXPECT_EQ(panel->m_temperature->GetValue(), "18.5");
+    leave(panel->m_temperature);
+    EXPECT_TRUE(messages.empty());
+}
+
+TEST_F(DocumentFace, ModelChangesTheSlotsShownOnlyWhileDisconnected)
+{
+    draft.model = 2;
+    draft.numberOfDspSetups = 300;
+    draft.dspsetup[200].filename = "C:\\s\\high.qds";
+    panel->showDocument(false);
+    EXPECT_EQ(panel->m_modelChoice->GetSelection(), 2);
+
+    panel->m_modelChoice->SetSelection(0);
+    click(ID_DOC_MODEL, wxEVT_CHOICE);
+    EXPECT_EQ(draft.model, 0);
+    EXPECT_EQ(draft.numberOfDspSetups, 5);
+    EXPECT_EQ(panel->m_list->GetItemCount(), 5);
+    EXPECT_TRUE(draft.modified);
+    panel->m_modelChoice->SetSelection(2);
+    click(ID_DOC_MODEL, wxEVT_CHOICE);
+    EXPECT_EQ(panel->m_list->GetItemText(200), "201 high.qds");
+
+    panel->m_connected = true; // as while an amplifier is connected
+    panel->m_modelChoice->SetSelection(1);
+    click(ID_DOC_MODEL, wxEVT_CHOICE);
+    EXPECT_EQ(draft.model, 2);
+    panel->m_connected = false;
+}
+
+} // namespace

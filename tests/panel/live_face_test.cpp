@@ -1,0 +1,256 @@
+// The live face against the amplifier simulator, through the real serial
+// port: connecting from the port box, what the face then shows, and the
+// commands that its edits and buttons send.
+#include "ampsim_fixture.h"
+#include "ids.h"
+#include "panel_fixture.h"
+
+#include <wx/combobox.h>
+#include <wx/stattext.h>
+
+#include <fstream>
+#include <memory>
+
+namespace {
+
+class LiveFace : public PanelTest
+{
+protected:
+    void TearDown() override
+    {
+        frame->closeConnection();
+        PanelTest::TearDown();
+        sim.reset();
+    }
+
+    // Starts the simulator, types its port into the port box and presses
+    // Connect.  `state` holds lines of the simulator's state file.
+    void connect(const std::string& switches, const std::string& state = std::string())
+    {
+        std::string all = switches;
+        if (!state.empty()) {
+            statePath = std::string(QV_WINEPREFIX_UNIX) + "/panel-"
+                      + ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".state";
+            std::ofstream("Z:" + statePath) << state;
+            all += " --state " + statePath;
+        }
+        sim.reset(new AmpSimFixture(all));
+        ASSERT_TRUE(sim->running()) << sim->error();
+        panel->m_portCombo->ChangeValue(sim->port());
+        click(ID_LIVE_CONNECT);
+        ASSERT_TRUE(frame->isPortOpen());
+    }
+
+    // The bytes the simulator received, as its log shows them ("pc>" lines,
+    // a CR as <0D>), joined.
+    std::string sent() const
+    {
+        const std::string log = AmpSimFixture::readAll(sim->windowsFile("log"));
+        std::string bytes;
+        size_t pos = 0;
+        while ((pos = log.find(" pc> ", pos)) != std::string::npos) {
+            pos += 6;
+            const size_t end = log.find('\n', pos);
+            bytes += log.substr(pos, end - pos);
+        }
+        return bytes;
+    }
+
+    size_t count(const std::string& command) const
+    {
+        const std::string all = sent();
+        size_t n = 0;
+        for (size_t at = all.find(command); at != std::string::npos; at = all.find(command, at + 1))
+            ++n;
+        return n;
+    }
+
+    std::unique_ptr<AmpSimFixture> sim;
+    std::string statePath;
+    CDocument& live = wxGetApp().liveDocument;
+};
+
+TEST_F(LiveFace, ConnectShowsTheAmplifierAndDisconnectHidesIt)
+{
+    connect("--firmware 310 --model V0100 --name Stage",
+            "active 2\nsetup 2 0000 0000 Intro\nchannel 1 in 960 out 0 mute n\n");
+    EXPECT_EQ(wxGetApp().draftDocument.port, sim->port());
+    EXPECT_EQ(panel->m_firmwareLabel->GetLabel(), "V0310");
+    EXPECT_FALSE(panel->m_connectionButton->IsEnabled());
+    EXPECT_FALSE(panel->m_modelChoice->IsEnabled());
+    EXPECT_TRUE(panel->m_liveList->IsShown());
+    EXPECT_TRUE(panel->m_ampname->IsEnabled());
+    EXPECT_EQ(panel->m_ampname->GetValue(), "Stage");
+    EXPECT_TRUE(panel->m_resetAllButton->IsEnabled());
+    for (int c = 0; c < 4; ++c)
+        EXPECT_FALSE(panel->m_liveMute[c]->IsShown());
+    EXPECT_FALSE(panel->m_powerButton->IsShown());
+    ASSERT_EQ(panel->m_liveList->GetItemCount(), 5);
+    EXPECT_EQ(panel->m_liveList->GetItemText(0), " 1 [Setup is empty or unknown and cannot be used]");
+    EXPECT_EQ(panel->m_liveList->GetItemText(1), " 2 Intro.qds");
+    EXPECT_EQ(panel->m_liveList->GetItemTextColour(1), wxColour(0, 192, 0));
+    // Active setup: the delay boxes are shown; the list is scrolled to it.
+    EXPECT_FALSE(panel->m_liveBypassInfo->IsShown());
+    EXPECT_TRUE(panel->m_liveDelayInput[0]->IsShown());
+    EXPECT_EQ(panel->m_liveDelayInput[0]->GetValue(), wxString::Format("%.2f", CChannel::tick2meter(960)));
+    EXPECT_EQ(panel->m_liveList->GetNextItem(-1, wxLIST_NEXT_ALL, wxLIST_STATE_SELECTED), 1);
+    EXPECT_TRUE(panel->m_liveSetupEnableButton->IsEnabled());
+
+    frame->closeConnection();
+    EXPECT_EQ(panel->m_firmwareLabel->GetLabel(), "");
+    EXPECT_TRUE(panel->m_connectionButton->IsEnabled());
+    EXPECT_TRUE(panel->m_modelChoice->IsEnabled());
+    EXPECT_FALSE(panel->m_liveList->IsShown());
+    EXPECT_EQ(live.activedspsetup, -1);
+    EXPECT_TRUE(messages.empty());
+}
+
+TEST_F(LiveFace, OldFirmwareLeavesNameAndResetAllOff)
+{
+    answers.push_back(wxOK); // the note that newer firmware is available
+    connect("--firmware 240 --model V0100");
+    EXPECT_FALSE(panel->m_ampname->IsEnabled());
+    EXPECT_EQ(panel->m_ampname->GetValue(), "Not supported in this Firmwareversion");
+    EXPECT_FALSE(panel->m_resetAllButton->IsEnabled());
+    EXPECT_EQ(panel->m_liveList->GetItemText(0), " 1 [Cannot Read with this Firmware Version]");
+    // Bypassed: the text stands over the delay boxes.
+    EXPECT_TRUE(panel->m_liveBypassInfo->IsShown());
+    EXPECT_FALSE(panel->m_liveDelayInput[0]->IsShown());
+}
+
+TEST_F(LiveFace, DelayIsSentOnceAndAPairTooBigSendsNothing)
+{
+    connect("--firmware 310 --model V0100", "active 1\nsetup 1 0000 0000 Intro\n");
+    typeAndEnter(panel->m_liveDelayInput[1], "3.5");
+    leave(panel->m_liveDelayInput[1]);
+    EXPECT_EQ(live.channel[1].delayXLR, 3.5);
+    EXPECT_TRUE(live.modified);
+    int ticks = 0;
+    ASSERT_TRUE(CChannel::meter2tick(3.5, &ticks));
+    EXPECT_EQ(count(wxString::Format("delayi2%05d", ticks).ToStdString()), 1u);
+    EXPECT_EQ(panel->m_liveDelayInput[1]->GetValue(), "3.50");
+
+    answers.push_back(wxOK);
+    const size_t before = sent().size();
+    typeAndEnter(panel->m_liveDelayOutput[0], "115");
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_TRUE(messages[0].text.StartsWith("The delay sum of Channel 1 and 2"));
+    EXPECT_EQ(live.channel[0].delayDAY, 0.0);
+    EXPECT_EQ(panel->m_liveDelayOutput[0]->GetValue(), "0.00");
+    EXPECT_EQ(sent().size(), before);
+}
+
+TEST_F(LiveFace, ActivatingAnEmptySlotAsksOncePerConnection)
+{
+    connect("--firmware 310 --model V0100");
+    wxGetApp().confirmDialogs = false;
+    select(panel->m_liveList, {2});
+    answers = {wxNO, wxOK};
+    click(ID_LIVE_ENABLE_SETUP);
+    ASSERT_EQ(messages.size(), 2u);
+    EXPECT_TRUE(messages[0].text.StartsWith("You have not uploaded the Setup yet."));
+    EXPECT_EQ(messages[1].text, "Please choose a setup file and upload before activating a DSP");
+    EXPECT_EQ(count("dspon"), 0u);
+
+    answers = {wxYES};
+    click(ID_LIVE_ENABLE_SETUP);
+    EXPECT_EQ(count("dspon003"), 1u);
+    EXPECT_EQ(live.activedspsetup, 2);
+    EXPECT_FALSE(panel->m_liveBypassInfo->IsShown());
+
+    // Another empty slot: no question any more during this connection.
+    messages.clear();
+    select(panel->m_liveList, {3});
+    click(ID_LIVE_ENABLE_SETUP);
+    EXPECT_EQ(count("dspon004"), 1u);
+    EXPECT_TRUE(messages.empty());
+
+    // Bypass without confirmations goes out at once.
+    click(ID_LIVE_BYPASS);
+    EXPECT_EQ(count("dspoff"), 1u);
+    EXPECT_EQ(live.activedspsetup, -1);
+    EXPECT_TRUE(panel->m_liveBypassInfo->IsShown());
+
+    // After reconnecting the question comes again.
+    frame->closeConnection();
+    click(ID_LIVE_CONNECT);
+    select(panel->m_liveList, {2});
+    answers = {wxNO, wxOK};
+    click(ID_LIVE_ENABLE_SETUP);
+    EXPECT_EQ(messages.size(), 2u);
+}
+
+TEST_F(LiveFace, ResetAllAsksTwiceAndClearsEverything)
+{
+    connect("--firmware 310 --model V0100", "active 1\nsetup 1 0000 0000 Intro\nsetup 3 0000 0000 Band\n");
+    answers = {wxYES, wxNO};
+    click(ID_LIVE_RESET_ALL);
+    EXPECT_EQ(count("dspoff"), 0u);
+
+    answers = {wxYES, wxYES};
+    click(ID_LIVE_RESET_ALL);
+    ASSERT_EQ(messages.size(), 4u);
+    EXPECT_TRUE(messages[0].text.StartsWith("Do you want to reset all DSP setups"));
+    EXPECT_TRUE(messages[1].text.StartsWith("WARNING: This will erase all data from the amplifier."));
+    EXPECT_EQ(count("dspoff"), 1u);
+    EXPECT_EQ(count("setname"), 5u);
+    EXPECT_EQ(count("delayres"), 1u);
+    for (int i = 0; i < 5; ++i)
+        EXPECT_TRUE(live.dspsetup[i].filename.empty());
+    EXPECT_EQ(panel->m_liveList->GetItemText(0), " 1 [Setup is empty or unknown and cannot be used]");
+}
+
+TEST_F(LiveFace, PortPickedFromTheListDisconnectsOnlyForAnotherPort)
+{
+    connect("--firmware 310 --model V0100");
+    wxCommandEvent same(wxEVT_COMBOBOX, ID_LIVE_PORT);
+    same.SetString(sim->port());
+    panel->GetEventHandler()->ProcessEvent(same);
+    EXPECT_TRUE(frame->isPortOpen());
+    wxCommandEvent other(wxEVT_COMBOBOX, ID_LIVE_PORT);
+    other.SetString("COM99");
+    panel->GetEventHandler()->ProcessEvent(other);
+    EXPECT_FALSE(frame->isPortOpen());
+    EXPECT_EQ(wxGetApp().draftDocument.port, sim->port());
+}
+
+TEST_F(LiveFace, TemperatureResendsTheDelaysWhileASetupIsActive)
+{
+    sim.reset(new AmpSimFixture("--firmware 310 --model V0100"));
+    ASSERT_TRUE(sim->running()) << sim->error();
+    // Enter in the port box connects.
+    typeAndEnter(panel->m_portCombo, sim->port());
+    ASSERT_TRUE(frame->isPortOpen());
+    ASSERT_TRUE(frame->sendDspon(0));
+    typeAndEnter(panel->m_liveDelayOutput[2], "2");
+    const size_t before = sent().size();
+
+    typeAndEnter(panel->m_liveTemperature, "19.01");
+    EXPECT_EQ(sent().size(), before); // a change of 0.01 is none
+
+    typeAndEnter(panel->m_liveTemperature, "10");
+    EXPECT_EQ(live.temperature, 10.0);
+    const std::string after = sent().substr(before);
+    int ticks = 0;
+    ASSERT_TRUE(CChannel::meter2tick(2.0, &ticks));
+    EXPECT_EQ(after, wxString::Format("delayo3%05d<0D>delayt010<0D>", ticks).ToStdString());
+    EXPECT_TRUE(messages.empty());
+}
+
+TEST_F(LiveFace, MuteAllCommandOfTheWindowAsksAndMutesEveryChannel)
+{
+    connect("--firmware 310 --model V0100");
+    answers = {wxNO, wxYES};
+    wxCommandEvent command(wxEVT_MENU, ID_LIVE_MUTE_ALL);
+    frame->GetEventHandler()->ProcessEvent(command);
+    EXPECT_EQ(count("mu1y"), 0u);
+    frame->GetEventHandler()->ProcessEvent(command);
+    ASSERT_EQ(messages.size(), 2u);
+    EXPECT_EQ(messages[1].text, "Do you really want to mute all channels");
+    for (const char* mute : {"mu1y", "mu2y", "mu3y", "mu4y"})
+        EXPECT_EQ(count(mute), 1u) << mute;
+    for (int c = 0; c < 4; ++c)
+        EXPECT_TRUE(live.channel[c].muted);
+}
+
+} // namespace

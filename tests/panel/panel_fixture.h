@@ -1,0 +1,105 @@
+// A main window with its panel, the panel's messages recorded and answered
+// in order, and events raised on the panel's controls as a user's action
+// raises them.
+#pragma once
+
+#include "frame.h"
+#include "gui_test.h"
+#include "messages.h"
+#include "panel.h"
+
+#include <wx/button.h>
+#include <wx/checkbox.h>
+#include <wx/choice.h>
+#include <wx/combobox.h>
+#include <wx/stattext.h>
+#include <wx/listctrl.h>
+#include <wx/textctrl.h>
+
+#include <deque>
+#include <vector>
+
+struct PanelMessage
+{
+    wxString text;
+    long style;
+};
+
+class PanelTest : public GuiTest
+{
+protected:
+    void SetUp() override
+    {
+        GuiTest::SetUp();
+        wxGetApp().confirmDialogs = true;
+        setMessageHook([this](const wxString& text, long style) {
+            messages.push_back({text, style});
+            if (answers.empty()) {
+                ADD_FAILURE() << "unexpected message: " << text;
+                return int(wxNO);
+            }
+            const int answer = answers.front();
+            answers.pop_front();
+            return answer;
+        });
+        frame = new CFrame();
+        frame->Show();
+        panel = frame->panel;
+    }
+
+    void TearDown() override
+    {
+        frame->Destroy();
+        wxTheApp->ProcessIdle();
+        setMessageHook(MessageHook());
+        EXPECT_TRUE(answers.empty()) << answers.size() << " answer(s) not used";
+        GuiTest::TearDown();
+    }
+
+    // A click on a button or check box of the panel.
+    void click(int id, wxEventType type = wxEVT_BUTTON)
+    {
+        wxCommandEvent event(type, id);
+        event.SetEventObject(panel->FindWindow(id));
+        panel->GetEventHandler()->ProcessEvent(event);
+    }
+
+    // Text typed into a box (a text control or the port box), then Enter.
+    template <typename Box>
+    void typeAndEnter(Box* box, const wxString& text)
+    {
+        box->ChangeValue(text);
+        wxCommandEvent event(wxEVT_TEXT_ENTER, box->GetId());
+        event.SetEventObject(box);
+        box->GetEventHandler()->ProcessEvent(event);
+    }
+
+    // The box loses the focus.
+    void leave(wxTextCtrl* box)
+    {
+        wxFocusEvent event(wxEVT_KILL_FOCUS, box->GetId());
+        event.SetEventObject(box);
+        box->GetEventHandler()->ProcessEvent(event);
+    }
+
+    static std::vector<wxString> rows(wxListCtrl* list)
+    {
+        std::vector<wxString> texts;
+        for (long row = 0; row < list->GetItemCount(); ++row)
+            texts.push_back(list->GetItemText(row));
+        return texts;
+    }
+
+    static void select(wxListCtrl* list, std::initializer_list<long> selected)
+    {
+        for (long row = 0; row < list->GetItemCount(); ++row)
+            list->SetItemState(row, 0, wxLIST_STATE_SELECTED);
+        for (long row : selected)
+            list->SetItemState(row, wxLIST_STATE_SELECTED, wxLIST_STATE_SELECTED);
+    }
+
+    CFrame* frame = nullptr;
+    CPanel* panel = nullptr;
+    std::vector<PanelMessage> messages;
+    std::deque<int> answers; // wxYES, wxNO, wxOK in the order the messages come
+};
