@@ -190,7 +190,7 @@ TEST_F(LiveFace, ResetAllAsksTwiceAndClearsEverything)
     answers = {wxYES, wxYES};
     click(ID_LIVE_RESET_ALL);
     ASSERT_EQ(messages.size(), 4u);
-    EXPECT_TRUE(messages[0].text.StartsWith("Do you want to reset all DSP setups"));
+    EXPECT_NE(messages[0].text.Find("Do you want to reset all DSP setups"), wxNOT_FOUND) << messages[0].text;
     EXPECT_TRUE(messages[1].text.StartsWith("WARNING: This will erase all data from the amplifier."));
     EXPECT_EQ(count("dspoff"), 1u);
     EXPECT_EQ(count("setname"), 5u);

@@ -3,6 +3,7 @@
 // raises them.
 #pragma once
 
+#include "confirmdialog.h"
 #include "frame.h"
 #include "gui_test.h"
 #include "messages.h"
@@ -17,12 +18,42 @@
 #include <wx/textctrl.h>
 
 #include <deque>
+#include <functional>
+#include <memory>
 #include <vector>
 
 struct PanelMessage
 {
     wxString text;
-    long style;
+    long style;  // 0 for the warning and power dialogs
+};
+
+// Answers the warning and power dialogs (whose Yes only becomes usable after
+// a count-down) from the same queue as the message boxes, so a test gives its
+// answers in the order the user is asked.
+class ConfirmDialogAnswers : public wxModalDialogHook
+{
+public:
+    using Answer = std::function<int(const wxString& text, long style)>;
+    explicit ConfirmDialogAnswers(Answer answer) : answer_(std::move(answer)) { Register(); }
+    ~ConfirmDialogAnswers() override { Unregister(); }
+
+protected:
+    int Enter(wxDialog* dialog) override
+    {
+        if (dynamic_cast<CConfirmDialog*>(dialog) == nullptr)
+            return wxID_NONE;
+        wxString text;
+        for (wxWindow* child : dialog->GetChildren())
+            if (auto* label = dynamic_cast<wxStaticText*>(child))
+                text << label->GetLabel();
+        // The dialogs give 2 (the toolkit's Yes) only for Yes.
+        return answer_(text, 0) == wxYES ? int(wxYES) : int(wxID_CANCEL);
+    }
+    void Exit(wxDialog*) override {}
+
+private:
+    Answer answer_;
 };
 
 class PanelTest : public GuiTest
@@ -32,16 +63,9 @@ protected:
     {
         GuiTest::SetUp();
         wxGetApp().confirmDialogs = true;
-        setMessageHook([this](const wxString& text, long style) {
-            messages.push_back({text, style});
-            if (answers.empty()) {
-                ADD_FAILURE() << "unexpected message: " << text;
-                return int(wxNO);
-            }
-            const int answer = answers.front();
-            answers.pop_front();
-            return answer;
-        });
+        setMessageHook([this](const wxString& text, long style) { return answerNext(text, style); });
+        confirmAnswers.reset(new ConfirmDialogAnswers(
+            [this](const wxString& text, long style) { return answerNext(text, style); }));
         frame = new CFrame();
         frame->Show();
         panel = frame->panel;
@@ -52,6 +76,7 @@ protected:
         frame->Destroy();
         wxTheApp->ProcessIdle();
         setMessageHook(MessageHook());
+        confirmAnswers.reset();
         EXPECT_TRUE(answers.empty()) << answers.size() << " answer(s) not used";
         GuiTest::TearDown();
     }
@@ -100,6 +125,19 @@ protected:
 
     CFrame* frame = nullptr;
     CPanel* panel = nullptr;
+    int answerNext(const wxString& text, long style)
+    {
+        messages.push_back({text, style});
+        if (answers.empty()) {
+            ADD_FAILURE() << "unexpected message: " << text;
+            return int(wxNO);
+        }
+        const int answer = answers.front();
+        answers.pop_front();
+        return answer;
+    }
+
+    std::unique_ptr<ConfirmDialogAnswers> confirmAnswers;
     std::vector<PanelMessage> messages;
     std::deque<int> answers; // wxYES, wxNO, wxOK in the order the messages come
 };
