@@ -3,6 +3,7 @@
 // the simulator's state file shows what the amplifier holds afterwards.
 #include "ampsim_fixture.h"
 #include "frame.h"
+#include "panel.h"
 #include "gui_test.h"
 #include "fake_link.h"
 #include "setupfile.h"
@@ -41,6 +42,7 @@ protected:
         sim.reset(new AmpSimFixture("--state " + statePath + " " + switches));
         ASSERT_TRUE(sim->running()) << sim->error();
         draft().port = sim->port(); // the port the upload connects to
+        frame->panel->showDocument(false); // the draft's port into the port box
     }
     std::string state() const { return AmpSimFixture::readAll("Z:" + statePath); }
     std::string received() const { return AmpSimFixture::readAll(sim->windowsFile("log")); }

@@ -122,6 +122,7 @@ TEST_F(FrameLinkTest, FileCommandsFollowTheConnection)
 
     start("--firmware 310 --model V0150");
     draft.port = sim->port();
+    frame->panel->showDocument(false); // the draft's port into the port box
     EXPECT_FALSE(printAmpEnabled());
     ASSERT_TRUE(frame->openConnection());
     EXPECT_TRUE(printAmpEnabled());
