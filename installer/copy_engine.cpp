@@ -353,19 +353,19 @@ int InstallCopyList(const char* section, char diskId)
 
 // The disk id a file line belongs to: the first character, upper-cased, when
 // the second is ':'; otherwise '1'.
-static char LineDiskId(const char* spec)
+static char LineDiskId(const char* named)
 {
-    if (spec[0] && spec[1] == ':')
-        return (char)(ULONG_PTR)CharUpperA((LPSTR)(ULONG_PTR)(BYTE)spec[0]);
+    if (named[0] && named[1] == ':')
+        return (char)(ULONG_PTR)CharUpperA((LPSTR)(ULONG_PTR)(BYTE)named[0]);
     return '1';
 }
 
-// The source specification of a line with its disk id upper-cased, macros
+// The source named by a line with its disk id upper-cased, macros
 // expanded.  0 when the path does not fit.
-static int ExpandSource(const char* spec, char diskId, char* out, size_t size)
+static int ExpandSource(const char* named, char diskId, char* out, size_t size)
 {
     char text[MAX_PATH + 1];
-    CopyText(text, sizeof text, spec);
+    CopyText(text, sizeof text, named);
     if (text[0] && text[1] == ':')
         text[0] = diskId;
     return ExpandMacros(text, out, size);
@@ -380,10 +380,10 @@ static int InstallFileLine(char* line, const char* folder, CopyCallbackProc call
     char field[MAX_PATH + 1];
     CurrentFileFlags = GetLineField(line, 4, field, sizeof field) ? ParseFileFlags(field) : 0;
 
-    char spec[MAX_PATH + 1];
-    GetLineField(line, 1, spec, sizeof spec);
+    char named[MAX_PATH + 1];
+    GetLineField(line, 1, named, sizeof named);
     char source[MAX_PATH + 1];
-    int fits = ExpandSource(spec, diskId, source, sizeof source);
+    int fits = ExpandSource(named, diskId, source, sizeof source);
     for (;;) {
         SwitchDisk(diskId);
         int result;
@@ -412,7 +412,7 @@ static int InstallFileLine(char* line, const char* folder, CopyCallbackProc call
                 continue;
             }
         }
-        fits = ExpandSource(spec, diskId, source, sizeof source);
+        fits = ExpandSource(named, diskId, source, sizeof source);
         char file[MAX_PATH + 1];
         if (result == CopyWriteFault)
             JoinPath(file, sizeof file, folder, name);
@@ -473,9 +473,9 @@ int InstallCopyEntry(char* entry, const char* targetFolder, CopyCallbackProc cal
     // remaining lines are left alone: nothing more is replaced.
     for (char* line = sectionLine ? sectionLine : entry; line && !AbortFlag;
          line = sectionLine ? InfNextLine(line) : NULL) {
-        char spec[MAX_PATH + 1];
-        GetLineField(line, 1, spec, sizeof spec);
-        if (LineDiskId(spec) != diskId)
+        char named[MAX_PATH + 1];
+        GetLineField(line, 1, named, sizeof named);
+        if (LineDiskId(named) != diskId)
             continue;
         int lineResult = InstallFileLine(line, folder, callback, diskId);
         if (lineResult >= 0) {
@@ -487,19 +487,19 @@ int InstallCopyEntry(char* entry, const char* targetFolder, CopyCallbackProc cal
     return result;
 }
 
-int InstallFileSpec(const char* spec, const char* targetFolder, CopyCallbackProc callback)
+int InstallFileSpec(const char* named, const char* targetFolder, CopyCallbackProc callback)
 {
     char format[256];
-    SetProgressStatus(StatusLine3, LoadText(IDS_FROM_STATUS, format), spec);
-    if (!HasWildcard(GetFileNamePart(spec)))
-        return InstallSingleFile(spec, targetFolder, callback);
+    SetProgressStatus(StatusLine3, LoadText(IDS_FROM_STATUS, format), named);
+    if (!HasWildcard(GetFileNamePart(named)))
+        return InstallSingleFile(named, targetFolder, callback);
 
     WIN32_FIND_DATAA found;
-    HANDLE search = FindFirstFileA(spec, &found);
+    HANDLE search = FindFirstFileA(named, &found);
     if (search == INVALID_HANDLE_VALUE)
         return CopyFileNotFound;
     char folder[MAX_PATH + 1];
-    CopyText(folder, sizeof folder, spec);
+    CopyText(folder, sizeof folder, named);
     StripFileName(folder);
     int result = CopyNoError;
     do {
