@@ -1,9 +1,6 @@
 // The steps of the installation that the copy engine, the removal log and the
 // system changes carry out.  The installation sequence (sequence.cpp) calls
-// them in its copy phase and final steps; until a part is built its functions
-// keep the stand-ins of stages_pending.cpp, which do nothing.  A part that is
-// built removes its stand-ins from stages_pending.cpp and is declared by its
-// own header.
+// them in its copy phase and final steps.
 #pragma once
 
 #include <windows.h>
@@ -18,4 +15,5 @@ void WriteIniSection();
 void WriteRegistrySection();
 void RegisterAssociations();
 void MakeWorldWriteable();
-void RebootSystem();
+// Restarts Windows (ExitWindowsEx with the shutdown privilege); its result.
+BOOL RebootSystem();

@@ -1,0 +1,463 @@
+// The system changes of setup: each walker is run over a script of its own in
+// a temporary target folder, with the removal log written to a file there;
+// registry values stay below HKEY_CURRENT_USER\Software\QvSysTest (and the
+// machine key of the same name for "HKEY_ACCESS_USER"), associations use
+// extensions of their own that the tests delete again.
+#include <objbase.h>
+#include <shlobj.h>
+#include <string.h>
+
+#include <string>
+#include <vector>
+
+#include "conditions.h"
+#include "language_fixture.h"
+#include "pending_parts.h"
+#include "platform.h"
+#include "removal_log.h"
+#include "script_fixture.h"
+#include "setup_box.h"
+#include "stages.h"
+#include "system_changes.h"
+
+namespace {
+
+// Tests run in parallel processes that share one registry: each process has a
+// key of its own.
+const std::string TestKey = "Software\\QvSysTest" + std::to_string(GetCurrentProcessId());
+
+std::string Backslashed(std::string path)
+{
+    for (char& c : path)
+        if (c == '/')
+            c = '\\';
+    return path;
+}
+
+std::string Fixture(const char* name)
+{
+    return Backslashed(std::string(QV_SYSTEM_FIXTURES) + "/" + name);
+}
+
+std::string ReadFileText(const std::string& path)
+{
+    std::string text;
+    HANDLE h = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, NULL, OPEN_EXISTING, 0, NULL);
+    if (h == INVALID_HANDLE_VALUE)
+        return "<missing>";
+    char buffer[4096];
+    DWORD got;
+    while (ReadFile(h, buffer, sizeof buffer, &got, NULL) && got)
+        text.append(buffer, got);
+    CloseHandle(h);
+    return text;
+}
+
+std::string RegString(HKEY root, const std::string& key, const char* name)
+{
+    char out[1024];
+    DWORD size = sizeof out, type = 0;
+    if (RegGetValueA(root, key.c_str(), name, RRF_RT_ANY, &type, out, &size) != ERROR_SUCCESS)
+        return "<missing>";
+    if (type == REG_DWORD)
+        return "dword:" + std::to_string(*(DWORD*)out);
+    return std::string(out);
+}
+
+void SetRegString(HKEY root, const std::string& key, const char* name, const std::string& value)
+{
+    HKEY k;
+    ASSERT_EQ(RegCreateKeyA(root, key.c_str(), &k), ERROR_SUCCESS);
+    RegSetValueExA(k, name, 0, REG_SZ, (const BYTE*)value.c_str(), (DWORD)value.size() + 1);
+    RegCloseKey(k);
+}
+
+struct Box {
+    std::string text, caption;
+    UINT type;
+};
+std::vector<Box> Boxes;
+
+int RecordBox(HWND, const char* text, const char* caption, UINT type)
+{
+    Boxes.push_back({text, caption, type});
+    return IDOK;
+}
+
+// A script in a fresh target folder, the log file "morlin.log" there, the
+// English language driver and the message boxes recorded.
+class SystemTest : public ScriptTest
+{
+protected:
+    void SetUp() override
+    {
+        LanguageDriver = LoadEnglishDriver();
+        ASSERT_TRUE(LanguageDriver);
+        CopyText(TargetFolder, sizeof TargetFolder, target.path().c_str());
+        Boxes.clear();
+        previousBox = SetSetupBoxHook(RecordBox);
+        AllocLogBuffer();
+        OpenLogFile(logPath().c_str());
+    }
+
+    void TearDown() override
+    {
+        CloseLog();
+        SetSetupBoxHook(previousBox);
+        FreeLibrary(LanguageDriver);
+        LanguageDriver = NULL;
+        TargetFolder[0] = 0;
+        RegDeleteTreeA(HKEY_CURRENT_USER, TestKey.c_str());
+        RegDeleteTreeA(HKEY_LOCAL_MACHINE, TestKey.c_str());
+        ScriptTest::TearDown();
+    }
+
+    std::string logPath() const { return target.file("morlin.log"); }
+    // The entries written so far, one per line without CR LF.
+    std::string logText() const
+    {
+        std::string text = ReadFileText(logPath()), out;
+        for (char c : text)
+            if (c != '\r')
+                out += c;
+        return out;
+    }
+
+    WinTempDir target;
+    SetupBoxHook previousBox = NULL;
+};
+
+TEST_F(SystemTest, RegistryLinesWriteValuesAndLogThemAsWritten)
+{
+    const bool admin = IsAdministrator();
+    const std::string k = TestKey;
+    load("[REGISTRY]\n"
+         "HKEY_CURRENT_USER\\" + k + "\\Sub\\Path=$(APPPATH)\\bin\n"
+         "HKEY_ACCESS_USER\\" + k + "\\Acc\\Count=$DWORD(1)\n"
+         "hkey_current_user\\" + k + "\\Sub\\=default\n"
+         "HKEY_CURRENT_USER\\OnlyOne=skipped\n"
+         "NoBackslash=skipped\n");
+    WriteRegistrySection();
+
+    EXPECT_EQ(RegString(HKEY_CURRENT_USER, k + "\\Sub", "Path"), target.path() + "\\bin");
+    EXPECT_EQ(RegString(HKEY_CURRENT_USER, k + "\\Sub", NULL), "default");
+    const char* accessRoot = admin ? "HKEY_LOCAL_MACHINE" : "HKEY_CURRENT_USER";
+    EXPECT_EQ(RegString(admin ? HKEY_LOCAL_MACHINE : HKEY_CURRENT_USER, k + "\\Acc", "Count"), "dword:1");
+    EXPECT_EQ(RegString(HKEY_CURRENT_USER, "OnlyOne", NULL), "<missing>");
+    EXPECT_EQ(logText(), "FHKEY_CURRENT_USER\\" + k + "\\Sub\\Path=$(APPPATH)\\bin\n"
+                         "F" + std::string(accessRoot) + "\\" + k + "\\Acc\\Count=$DWORD(1)\n"
+                         "FHKEY_CURRENT_USER\\" + k + "\\Sub\\=default\n");
+}
+
+class AssociationTest : public SystemTest
+{
+protected:
+    void TearDown() override
+    {
+        for (const char* key : {".qvsysa", "qvsysafile", ".qvsysb", "qvsysexisting"})
+            RegDeleteTreeA(HKEY_CLASSES_ROOT, key);
+        SystemTest::TearDown();
+    }
+};
+
+TEST_F(AssociationTest, NewTypeIsWrittenAndExistingValuesAreKept)
+{
+    SetRegString(HKEY_CLASSES_ROOT, ".qvsysb", NULL, "qvsysexisting");
+    SetRegString(HKEY_CLASSES_ROOT, "qvsysexisting", NULL, "Old description");
+    load("[ASSOCIATIONS]\n"
+         "qvsysa,\"Alpha file\",open,\"viewer.exe %1\",$(APPPATH)\\a.ico,text/x-qva\n"
+         "qvsysb,\"New description\",print,\"printer.exe %1\",b.ico,\n");
+    RegisterAssociations();
+
+    const std::string t = target.path();
+    EXPECT_EQ(RegString(HKEY_CLASSES_ROOT, ".qvsysa", NULL), "qvsysafile");
+    EXPECT_EQ(RegString(HKEY_CLASSES_ROOT, "qvsysafile", NULL), "Alpha file");
+    EXPECT_EQ(RegString(HKEY_CLASSES_ROOT, "qvsysafile", "Content Type"), "text/x-qva");
+    EXPECT_EQ(RegString(HKEY_CLASSES_ROOT, "qvsysafile\\DefaultIcon", NULL), t + "\\a.ico");
+    EXPECT_EQ(RegString(HKEY_CLASSES_ROOT, "qvsysafile\\shell\\open\\Command", NULL), "viewer.exe %1");
+    EXPECT_EQ(RegString(HKEY_CLASSES_ROOT, ".qvsysb", NULL), "qvsysexisting");
+    EXPECT_EQ(RegString(HKEY_CLASSES_ROOT, "qvsysexisting", NULL), "Old description");
+    EXPECT_EQ(RegString(HKEY_CLASSES_ROOT, "qvsysexisting\\shell\\print\\Command", NULL), "printer.exe %1");
+    EXPECT_EQ(logText(), "FHKEY_CLASSES_ROOT\\qvsysafile\\=Alpha file\n"
+                         "FHKEY_CLASSES_ROOT\\qvsysafile\\DefaultIcon\\=" + t + "\\a.ico\n"
+                         "FHKEY_CLASSES_ROOT\\qvsysafile\\shell\\open\\Command\\=viewer.exe %1\n"
+                         "FHKEY_CLASSES_ROOT\\qvsysexisting\\DefaultIcon\\=b.ico\n"
+                         "CHKEY_CLASSES_ROOT\\qvsysexisting\\shell\\print\\Command\n"
+                         "CHKEY_CLASSES_ROOT\\qvsysexisting\\shell\\print\n");
+
+    // A second run changes and logs nothing.
+    CloseLog();
+    AllocLogBuffer();
+    OpenLogFile(logPath().c_str());
+    RegisterAssociations();
+    EXPECT_EQ(logText(), "");
+}
+
+TEST_F(SystemTest, IniLinesAreLoggedUnexpandedAndWrittenExpanded)
+{
+    load("[INI]\n"
+         "$(APPPATH)\\qvtest,Options,Folder,$(APPPATH)\\data\n");
+    WriteIniSection();
+
+    char value[260];
+    GetPrivateProfileStringA("Options", "Folder", "", value, sizeof value, target.file("qvtest.INI").c_str());
+    EXPECT_EQ(std::string(value), target.path() + "\\data");
+    EXPECT_EQ(logText(), "E$(APPPATH)\\qvtest,Options,Folder,$(APPPATH)\\data\n");
+}
+
+TEST_F(SystemTest, WorldWriteablePathGetsOneEntryForEveryone)
+{
+    target.write("shared.dat", "x");
+    load("[worldwriteable]\n$(APPPATH)\\shared.dat\n");
+    MakeWorldWriteable();
+
+    char buffer[1024];
+    DWORD needed = 0;
+    ASSERT_TRUE(GetFileSecurityA(target.file("shared.dat").c_str(), DACL_SECURITY_INFORMATION,
+                                 (PSECURITY_DESCRIPTOR)buffer, sizeof buffer, &needed));
+    BOOL present = FALSE, defaulted = FALSE;
+    PACL acl = NULL;
+    ASSERT_TRUE(GetSecurityDescriptorDacl((PSECURITY_DESCRIPTOR)buffer, &present, &acl, &defaulted));
+    ASSERT_TRUE(present && acl);
+    // Wine keeps the access list as the file's Unix mode: it reports entries
+    // for owner and group too, and everyone's entry as read, write and
+    // execute; a file made before has no write access for everyone.
+    SID_IDENTIFIER_AUTHORITY world = SECURITY_WORLD_SID_AUTHORITY;
+    PSID everyone = NULL;
+    AllocateAndInitializeSid(&world, 1, SECURITY_WORLD_RID, 0, 0, 0, 0, 0, 0, 0, &everyone);
+    bool granted = false;
+    for (DWORD i = 0; i < acl->AceCount; ++i) {
+        ACCESS_ALLOWED_ACE* ace = NULL;
+        if (GetAce(acl, i, (void**)&ace) && ace->Header.AceType == ACCESS_ALLOWED_ACE_TYPE &&
+            EqualSid(&ace->SidStart, everyone))
+            granted = (ace->Mask & FILE_GENERIC_WRITE) == FILE_GENERIC_WRITE || (ace->Mask & GENERIC_ALL);
+    }
+    FreeSid(everyone);
+    EXPECT_TRUE(granted);
+    EXPECT_EQ(logText(), "");
+}
+
+// Shell folders and the Internet Explorer version come from keys of the test's
+// own, standing for the machine and the user.
+class ShortcutTest : public SystemTest
+{
+protected:
+    void SetUp() override
+    {
+        SystemTest::SetUp();
+        RegCreateKeyA(HKEY_CURRENT_USER, (TestKey + "\\machine").c_str(), &machine);
+        RegCreateKeyA(HKEY_CURRENT_USER, (TestKey + "\\user").c_str(), &user);
+        OverrideShellRootsForTest(machine, user);
+        OverrideWindowsFolderForTest(target.path().c_str());
+        CreateDirectoryA(target.file("programs").c_str(), NULL);
+        CreateDirectoryA(target.file("desk").c_str(), NULL);
+        for (HKEY root : {machine, user}) {
+            const char* prefix = root == machine ? "common " : "";
+            SetRegString(root, ShellFolders, (std::string(prefix) + "programs").c_str(), target.file("programs"));
+            SetRegString(root, ShellFolders, (std::string(prefix) + "desktop").c_str(), target.file("desk"));
+        }
+        target.write("app.exe", "");
+    }
+
+    void TearDown() override
+    {
+        OverrideShellRootsForTest(NULL, NULL);
+        OverrideWindowsFolderForTest(NULL);
+        RegCloseKey(machine);
+        RegCloseKey(user);
+        SystemTest::TearDown();
+    }
+
+    void setInternetExplorer(const char* version)
+    {
+        SetRegString(machine, "SOFTWARE\\Microsoft\\Internet Explorer", "Version", version);
+    }
+
+    // What a saved shortcut holds: target|arguments|working folder|icon,index|description.
+    static std::string readLink(const std::string& path)
+    {
+        CoInitialize(NULL);
+        std::string result = "<unreadable>";
+        IShellLinkA* link = NULL;
+        if (SUCCEEDED(CoCreateInstance(CLSID_ShellLink, NULL, CLSCTX_INPROC_SERVER, IID_IShellLinkA, (void**)&link))) {
+            IPersistFile* file = NULL;
+            WCHAR wide[MAX_PATH];
+            MultiByteToWideChar(CP_ACP, 0, path.c_str(), -1, wide, MAX_PATH);
+            if (SUCCEEDED(link->QueryInterface(IID_IPersistFile, (void**)&file)) && SUCCEEDED(file->Load(wide, 0))) {
+                char target[MAX_PATH] = "", args[MAX_PATH] = "", dir[MAX_PATH] = "", icon[MAX_PATH] = "", desc[MAX_PATH] = "";
+                int index = 0;
+                link->GetPath(target, MAX_PATH, NULL, SLGP_RAWPATH);
+                link->GetArguments(args, MAX_PATH);
+                link->GetWorkingDirectory(dir, MAX_PATH);
+                link->GetIconLocation(icon, MAX_PATH, &index);
+                link->GetDescription(desc, MAX_PATH);
+                result = std::string(target) + "|" + args + "|" + dir + "|" + icon + "," + std::to_string(index) + "|" + desc;
+            }
+            if (file)
+                file->Release();
+            link->Release();
+        }
+        CoUninitialize();
+        return result;
+    }
+
+    static constexpr const char* ShellFolders = "Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders";
+    HKEY machine = NULL, user = NULL;
+};
+
+const char GroupScript[] =
+    "[progman.groups]\n"
+    "MyGroup\n"
+    "DESKTOP\n"
+    "quicklaunch\n"
+    "[MyGroup]\n"
+    "App,$(APPPATH)\\app.exe,$(APPPATH)\\app.ico,2,$(APPPATH)\\work,-x,\"My app\"\n"
+    "Plain,$(APPPATH)\\app.exe\n"
+    "[DESKTOP]\n"
+    "Desk,$(APPPATH)\\app.exe\n"
+    "[quicklaunch]\n"
+    "Quick,$(APPPATH)\\app.exe\n";
+
+TEST_F(ShortcutTest, GroupsGetFoldersAndShortcutsAndOldExplorerHasNoQuickLaunch)
+{
+    setInternetExplorer("3.02");
+    load(GroupScript);
+    CreateShortcutGroups(NULL);
+
+    const std::string t = target.path();
+    const std::string group = t + "\\programs\\MyGroup";
+    EXPECT_EQ(readLink(group + "\\App.lnk"), t + "\\app.exe|-x|" + t + "\\work|" + t + "\\app.ico,2|My app");
+    // Without field 5 the target folder is the working folder.
+    EXPECT_EQ(readLink(group + "\\Plain.lnk"), t + "\\app.exe||" + t + "|,0|");
+    EXPECT_EQ(readLink(t + "\\desk\\Desk.lnk"), t + "\\app.exe||" + t + "|,0|");
+    EXPECT_EQ(logText(), "H" + group + "\n"
+                         "I" + group + "\\App.lnk\n"
+                         "I" + group + "\\Plain.lnk\n"
+                         "I" + t + "\\desk\\Desk.lnk\n");
+}
+
+TEST_F(ShortcutTest, QuickLaunchFolderIsMadeBelowApplicationData)
+{
+    setInternetExplorer("6.0.2900");
+    SetRegString(user, ShellFolders, "AppData", target.file("appdata"));
+    load("[progman.groups]\nquicklaunch\n[quicklaunch]\nQuick,$(APPPATH)\\app.exe\n");
+    CreateShortcutGroups(NULL);
+
+    const std::string link = target.path() + "\\appdata\\Microsoft\\Internet Explorer\\Quick Launch\\Quick.lnk";
+    EXPECT_NE(readLink(link), "<unreadable>");
+    EXPECT_EQ(logText(), "I" + link + "\n");
+}
+
+TEST_F(ShortcutTest, ApplicationDataFolderIsFoundOrMadeAndRecorded)
+{
+    struct Case {
+        const char* desktop;  // NULL: no Desktop value
+        std::string expected;
+    };
+    const std::string t = target.path();
+    const Case cases[] = {
+        {NULL, t + "\\Anwendungsdaten"},                               // the Windows folder
+        {"C:\\Users\\me\\Desktop", "C:\\Users\\me\\Anwendungsdaten"},  // beside the desktop
+        {"C:\\x", t + "\\Anwendungsdaten"},                            // '\' too early
+    };
+    CreateDirectoryA("C:\\Users\\me", NULL);
+    for (const Case& c : cases) {
+        HKEY k;
+        RegCreateKeyA(user, ShellFolders, &k);
+        RegDeleteValueA(k, "AppData");
+        RegDeleteValueA(k, "Desktop");
+        RegCloseKey(k);
+        if (c.desktop)
+            SetRegString(user, ShellFolders, "Desktop", c.desktop);
+        char out[260] = "x";
+        EXPECT_EQ(GetAppDataFolder(out, sizeof out), 1) << c.expected;
+        EXPECT_EQ(std::string(out), c.expected);
+        EXPECT_EQ(RegString(user, ShellFolders, "AppData"), c.expected);
+        EXPECT_TRUE(IsDirectory(c.expected.c_str()));
+    }
+    RemoveDirectoryA("C:\\Users\\me\\Anwendungsdaten");
+}
+
+// ---- Self-registration --------------------------------------------------------
+
+class SelfRegisterTest : public SystemTest
+{
+protected:
+    void TearDown() override
+    {
+        SetEnvironmentVariableA("QV_SELFREG_MARKER", NULL);
+        SetEnvironmentVariableA("QV_SELFREG_FAIL", NULL);
+        OverrideWindowsFolderForTest(NULL);
+        SystemTest::TearDown();
+    }
+};
+
+TEST_F(SelfRegisterTest, RegistrationExportIsCalledAndItsFailureShown)
+{
+    const std::string module = Fixture("selfreg.dll");
+    SetEnvironmentVariableA("QV_SELFREG_MARKER", target.file("registered").c_str());
+    SelfRegisterDll(module.c_str());
+    EXPECT_NE(ReadFileText(target.file("registered")), "<missing>");
+    EXPECT_TRUE(Boxes.empty());
+
+    SetEnvironmentVariableA("QV_SELFREG_FAIL", "1");
+    SelfRegisterDll(module.c_str());
+    ASSERT_EQ(Boxes.size(), 1u);
+    EXPECT_EQ(Boxes[0].text, "The DllRegisterServer function of the OCX " + module + " returned the error code 0x80004005.");
+    EXPECT_EQ(Boxes[0].caption, "Setup...");
+    EXPECT_EQ(Boxes[0].type, (UINT)MB_ICONERROR);
+}
+
+TEST_F(SelfRegisterTest, ModuleWithoutExportOrMissingIsReported)
+{
+    const std::string noExport = Fixture("noreg.dll");
+    SelfRegisterDll(noExport.c_str());
+    const std::string missing = target.file("missing.ocx");
+    SelfRegisterDll(missing.c_str());
+    ASSERT_EQ(Boxes.size(), 2u);
+    EXPECT_EQ(Boxes[0].text, "The OCX file does not offer the entry point needed for OCX registration.");
+    EXPECT_EQ(Boxes[0].caption, noExport);
+    EXPECT_EQ(Boxes[1].text, "Setup could not find or load the OCX file \"" + missing + "\" to be registered. The error code is 126.");
+    EXPECT_EQ(Boxes[1].caption, "Setup...");
+}
+
+TEST_F(SelfRegisterTest, ModuleOfOtherFormatGoesToTheRegistrationProgramWhenThereIsOne)
+{
+    const std::string module = target.write("other.ocx", "not a module of this process");
+    ASSERT_EQ(LoadLibraryA(module.c_str()), (HMODULE)NULL);
+    ASSERT_EQ(GetLastError(), (DWORD)ERROR_BAD_EXE_FORMAT);
+    OverrideWindowsFolderForTest(target.path().c_str());
+
+    // No registration program: nothing happens.
+    SelfRegisterDll(module.c_str());
+
+    CreateDirectoryA(target.file("SysWOW64").c_str(), NULL);
+    const std::string program = target.file("SysWOW64\\regsvr32.exe");
+    ASSERT_TRUE(CopyFileA(Fixture("fake_regsvr32.exe").c_str(), program.c_str(), FALSE));
+    SelfRegisterDll(module.c_str());
+    EXPECT_EQ(ReadFileText(target.file("SysWOW64\\regsvr32.args")), "\"" + program + "\" /s \"" + module + "\"");
+    EXPECT_TRUE(Boxes.empty());
+}
+
+// ---- Restart ------------------------------------------------------------------
+
+UINT ExitFlags;
+int ExitCalls;
+BOOL WINAPI RecordExit(UINT flags, DWORD)
+{
+    ExitFlags = flags;
+    ++ExitCalls;
+    return TRUE;
+}
+
+TEST(RestartTest, RebootAsksWindowsToRestart)
+{
+    ExitWindowsProc previous = SetExitWindowsProcForTest(RecordExit);
+    ExitCalls = 0;
+    EXPECT_TRUE(RebootSystem());
+    SetExitWindowsProcForTest(previous);
+    EXPECT_EQ(ExitCalls, 1);
+    EXPECT_EQ(ExitFlags, (UINT)EWX_REBOOT);
+}
+
+}  // namespace
