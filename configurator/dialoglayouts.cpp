@@ -1,6 +1,7 @@
 #include "dialoglayouts.h"
 
 #include "ids.h"
+#include "layoutfinish.h"
 #include "pictures.h"
 
 #include <wx/button.h>
@@ -16,16 +17,6 @@ namespace {
 wxFont swissFont(int points, wxFontWeight weight)
 {
     return wxFont(points, wxFONTFAMILY_SWISS, wxFONTSTYLE_NORMAL, weight, false, wxEmptyString);
-}
-
-wxSizer* finish(wxWindow* parent, wxSizer* top, bool fit, bool setSizer)
-{
-    if (setSizer) {
-        parent->SetSizer(top);
-        if (fit)
-            top->SetSizeHints(parent);
-    }
-    return top;
 }
 
 } // namespace
@@ -49,7 +40,7 @@ wxSizer* ProgressDialogFunc(wxWindow* parent, bool fit, bool setSizer)
     cancel->SetDefault(); // Enter presses it
     top->Add(cancel, 0, wxALIGN_CENTER | wxALL, 5);
 
-    return finish(parent, top, fit, setSizer);
+    return finishLayout(parent, top, fit, setSizer);
 }
 
 wxSizer* pwrDialogFunc(wxWindow* parent, bool fit, bool setSizer)
@@ -90,7 +81,7 @@ wxSizer* pwrDialogFunc(wxWindow* parent, bool fit, bool setSizer)
 
     row->Add(column, 0, wxALIGN_CENTER | wxALL, 5);
     top->Add(row, 0, wxALIGN_CENTER | wxALL, 5);
-    return finish(parent, top, fit, setSizer);
+    return finishLayout(parent, top, fit, setSizer);
 }
 
 wxSizer* warningDialogFunc(wxWindow* parent, bool fit, bool setSizer)
@@ -119,5 +110,5 @@ wxSizer* warningDialogFunc(wxWindow* parent, bool fit, bool setSizer)
 
     row->Add(column, 0, wxALIGN_CENTER | wxALL, 5);
     top->Add(row, 0, wxALIGN_CENTER | wxALL, 5);
-    return finish(parent, top, fit, setSizer);
+    return finishLayout(parent, top, fit, setSizer);
 }

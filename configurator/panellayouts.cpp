@@ -1,6 +1,7 @@
 #include "panellayouts.h"
 
 #include "ids.h"
+#include "layoutfinish.h"
 
 #include <wx/button.h>
 #include <wx/checkbox.h>
@@ -133,16 +134,6 @@ wxListCtrl* setupList(wxWindow* parent, int id, long selection)
                           wxLC_REPORT | wxLC_NO_HEADER | selection | wxSUNKEN_BORDER);
 }
 
-wxSizer* finish(wxWindow* parent, wxSizer* top, bool fit, bool setSizer)
-{
-    if (setSizer) {
-        parent->SetSizer(top);
-        if (fit)
-            top->SetSizeHints(parent);
-    }
-    return top;
-}
-
 } // namespace
 
 wxSizer* LivePanelFunc(wxWindow* parent, bool fit, bool setSizer)
@@ -218,7 +209,7 @@ wxSizer* LivePanelFunc(wxWindow* parent, bool fit, bool setSizer)
     add(amplifier, nameBox, 0, wxGROW | wxALIGN_CENTER_VERTICAL | wxALL, 5);
     add(top, amplifier, 1, wxGROW | wxALL, 0);
 
-    return finish(parent, top, fit, setSizer);
+    return finishLayout(parent, top, fit, setSizer);
 }
 
 wxSizer* DocumentPanelFunc(wxWindow* parent, bool fit, bool setSizer)
@@ -275,5 +266,5 @@ wxSizer* DocumentPanelFunc(wxWindow* parent, bool fit, bool setSizer)
     add(draft, setups, 1, wxGROW | wxFIXED_MINSIZE | wxALIGN_CENTER_VERTICAL | wxALL, 0);
     add(top, draft, 1, wxGROW | wxFIXED_MINSIZE | wxALL, 5);
 
-    return finish(parent, top, fit, setSizer);
+    return finishLayout(parent, top, fit, setSizer);
 }
