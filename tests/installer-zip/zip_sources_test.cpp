@@ -10,17 +10,18 @@
 #include <string>
 #include <vector>
 
+#include "copy_test_support.h"
 #include "removal_log.h"
 #include "setup_box.h"
 #include "setup_state.h"
 #include "text.h"
 #include "win_temp_dir.h"
 #include "zip_sources.h"
-#include "zip_test_support.h"
 
 namespace {
 
-std::string Fixture(const std::string& name)
+// A file made by the fixture script.
+std::string Archive(const std::string& name)
 {
     std::string path = std::string(QV_ZIP_FIXTURES) + "/" + name;
     std::replace(path.begin(), path.end(), '/', '\\');
@@ -72,7 +73,7 @@ protected:
         logPath = temp.file("morlin.log");
         AbortFlag = 0;
         CurrentFileFlags = 0;
-        ZipUi = ZipUiRecord();
+        Ui.clear();
         Boxes.clear();
         BoxAnswers.clear();
         Percentages.clear();
@@ -105,9 +106,9 @@ protected:
 
 TEST_F(ZipSource, CreatesMemberFoldersParentsFirstThenExtractsAndLogsEveryFile)
 {
-    ASSERT_EQ(Unzip(Fixture("tree.zip")), 0);
+    ASSERT_EQ(Unzip(Archive("tree.zip")), 0);
 
-    EXPECT_EQ(WinTempDir::read(target + "\\docs\\sub\\readme.txt"), WinTempDir::read(Fixture("work/docs/sub/readme.txt")));
+    EXPECT_EQ(WinTempDir::read(target + "\\docs\\sub\\readme.txt"), WinTempDir::read(Archive("work/docs/sub/readme.txt")));
     EXPECT_EQ(WinTempDir::read(target + "\\docs\\raw.dat"), "stored bytes\n");
 
     std::vector<std::string> log = Log();
@@ -130,7 +131,7 @@ TEST_F(ZipSource, CreatesMemberFoldersParentsFirstThenExtractsAndLogsEveryFile)
 TEST_F(ZipSource, ExistingMemberFoldersAreNotLoggedAgain)
 {
     CreateDirectoryA((target + "\\docs").c_str(), NULL);
-    ASSERT_EQ(Unzip(Fixture("tree.zip")), 0);
+    ASSERT_EQ(Unzip(Archive("tree.zip")), 0);
     std::vector<std::string> log = Log();
     ASSERT_FALSE(log.empty());
     EXPECT_EQ(log[0], "G" + target + "\\docs\\sub");
@@ -145,9 +146,9 @@ TEST_F(ZipSource, ModuleAskingForSelfRegistrationIsRegisteredAndLoggedSo)
         TearDown();
         SetUp();
         CurrentFileFlags = c.flags;
-        ASSERT_EQ(Unzip(Fixture("modules.zip")), 0);
+        ASSERT_EQ(Unzip(Archive("modules.zip")), 0);
         EXPECT_EQ(CurrentFileFlags, c.flags);
-        EXPECT_EQ(ZipUi.registered, std::vector<std::string>{target + "\\selfreg.dll"});
+        EXPECT_EQ(Ui.registered, std::vector<std::string>{target + "\\selfreg.dll"});
         std::vector<std::string> log = Log();
         EXPECT_EQ(log, (std::vector<std::string>{std::string(1, c.selfRegistering) + target + "\\selfreg.dll",
                                                  std::string(1, c.plain) + target + "\\plain.dll"}));
@@ -156,7 +157,7 @@ TEST_F(ZipSource, ModuleAskingForSelfRegistrationIsRegisteredAndLoggedSo)
 
 TEST_F(ZipSource, ArchiveWithAMemberOutsideTheTargetIsNotExtracted)
 {
-    EXPECT_EQ(Unzip(Fixture("slip.zip")), 29);
+    EXPECT_EQ(Unzip(Archive("slip.zip")), 29);
     EXPECT_FALSE(WinTempDir::exists(temp.file("evil.txt")));
     EXPECT_FALSE(WinTempDir::exists(target + "\\good.txt"));
     EXPECT_TRUE(Log().empty());
@@ -166,7 +167,7 @@ TEST_F(ZipSource, BadOrMissingArchiveFailsCleanly)
 {
     for (const char* name : {"broken.zip", "missing.zip"}) {
         SCOPED_TRACE(name);
-        EXPECT_EQ(Unzip(Fixture(name)), 29);
+        EXPECT_EQ(Unzip(Archive(name)), 29);
     }
     EXPECT_TRUE(Boxes.empty());
     EXPECT_TRUE(Log().empty());
@@ -181,7 +182,7 @@ TEST_F(ZipSource, CancelOrQuitStopsTheExtraction)
         SetUp();
         AbortFlag = c.abortBefore;
         CallbackAnswer = c.answer;
-        EXPECT_EQ(Unzip(Fixture("tree.zip")), 29);
+        EXPECT_EQ(Unzip(Archive("tree.zip")), 29);
         EXPECT_EQ(AbortFlag, 1);
         for (const std::string& line : Log())
             EXPECT_NE(line[0], 'B') << line;
@@ -190,7 +191,7 @@ TEST_F(ZipSource, CancelOrQuitStopsTheExtraction)
 
 TEST_F(ZipSource, OverwriteQuestionKeepsOrReplacesTheFile)
 {
-    ASSERT_EQ(Unzip(Fixture("tree.zip")), 0);
+    ASSERT_EQ(Unzip(Archive("tree.zip")), 0);
     std::string path = target + "\\docs\\raw.dat";
     char name[] = "\\docs\\raw.dat";
     BoxAnswers = {IDNO, IDYES};
@@ -203,7 +204,7 @@ TEST_F(ZipSource, OverwriteQuestionKeepsOrReplacesTheFile)
     EXPECT_EQ(Boxes[0].caption, "setupkve");
     EXPECT_EQ(Boxes[0].type, (UINT)(MB_ICONQUESTION | MB_YESNO));
     EXPECT_EQ(Boxes[0].owner, MainWindow);
-    EXPECT_EQ(ZipUi.status.back(), "4004:nach: " + path);
+    EXPECT_EQ(Ui.status.back(), "4004:nach: " + path);
     std::vector<std::string> log = Log();
     ASSERT_GE(log.size(), 2u);
     EXPECT_EQ(log[log.size() - 2], "A" + path);
@@ -218,9 +219,9 @@ TEST_F(ZipSource, LibraryThatCannotBeUsedIsReportedEachTime)
         "mit falscher Version in Ihrem Systemordner\n";
     struct Case { std::string folder; const char* text; UINT type; };
     const Case cases[] = {
-        {Fixture("newer"), wrongVersion, MB_OK},
-        {Fixture("company"), wrongVersion, MB_OK},
-        {Fixture("unversioned"), wrongVersion, MB_OK},
+        {Archive("newer"), wrongVersion, MB_OK},
+        {Archive("company"), wrongVersion, MB_OK},
+        {Archive("unversioned"), wrongVersion, MB_OK},
         {temp.path(), "Das System kann die unzip32.dll nicht finden", MB_ICONWARNING},
     };
     for (const Case& c : cases) {
@@ -228,8 +229,8 @@ TEST_F(ZipSource, LibraryThatCannotBeUsedIsReportedEachTime)
         Boxes.clear();
         SetUnzipDllFolder(c.folder.c_str());
         // The next ZIP source tries again.
-        EXPECT_EQ(Unzip(Fixture("tree.zip")), 29);
-        EXPECT_EQ(Unzip(Fixture("tree.zip")), 29);
+        EXPECT_EQ(Unzip(Archive("tree.zip")), 29);
+        EXPECT_EQ(Unzip(Archive("tree.zip")), 29);
         ASSERT_EQ(Boxes.size(), 2u);
         for (const Box& box : Boxes) {
             EXPECT_EQ(box.owner, (HWND)NULL);
@@ -256,7 +257,7 @@ TEST_F(ZipSource, LibraryInTheWorkingFolderIsNotLoaded)
     ASSERT_TRUE(SetCurrentDirectoryA(planted.c_str()));
     SetUnzipDllFolder(empty.c_str());
 
-    EXPECT_EQ(Unzip(Fixture("tree.zip")), 29);
+    EXPECT_EQ(Unzip(Archive("tree.zip")), 29);
     ASSERT_EQ(Boxes.size(), 1u);
     EXPECT_EQ(Boxes[0].text, "Das System kann die unzip32.dll nicht finden");
     SetCurrentDirectoryA(temp.path().c_str());
