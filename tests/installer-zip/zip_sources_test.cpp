@@ -1,6 +1,7 @@
 // ZIP sources: the two passes through the UnZip library, the member folders
 // and files in the removal log, self-registration, the overwrite question,
-// the library checks, and archives that must not be extracted.
+// the library checks, archives that must not be extracted, and an archive
+// line of a copy list.
 #include <gtest/gtest.h>
 
 #include <windows.h>
@@ -10,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "copy_engine.h"
 #include "copy_test_support.h"
 #include "removal_log.h"
 #include "setup_box.h"
@@ -261,6 +263,51 @@ TEST_F(ZipSource, LibraryInTheWorkingFolderIsNotLoaded)
     ASSERT_EQ(Boxes.size(), 1u);
     EXPECT_EQ(Boxes[0].text, "Das System kann die unzip32.dll nicht finden");
     SetCurrentDirectoryA(temp.path().c_str());
+}
+
+// A copy list whose line names an archive, as the installation runs it.
+class ZipCopyList : public ZipSource
+{
+protected:
+    void SetUp() override
+    {
+        ZipSource::SetUp();
+        CopyText(TargetFolder, sizeof TargetFolder, target.c_str());
+        ResetCopyEngine();
+        std::string disk = Archive("");
+        disk.pop_back();
+        UseScript(temp.path(), "[disks]\n1=" + disk + ",Diskette 1\n"
+                               "[list]\n#parts,$(APPPATH)\\app\n"
+                               "[parts]\n1:tree.zip,Handbuch,10,$(SHARED)\n");
+    }
+};
+
+TEST_F(ZipCopyList, ArchiveLineIsExtractedWithTheLinesFlags)
+{
+    ASSERT_EQ(InstallCopyList("list", '1'), 1);
+    EXPECT_TRUE(WinTempDir::exists(target + "\\app\\docs\\sub\\readme.txt"));
+    std::vector<std::string> log = Log();
+    ASSERT_EQ(log.size(), 5u);
+    EXPECT_EQ(log[0], "G" + target + "\\app");
+    EXPECT_EQ(log[1], "G" + target + "\\app\\docs");
+    EXPECT_EQ(log[2], "G" + target + "\\app\\docs\\sub");
+    std::vector<std::string> files(log.begin() + 3, log.end());
+    std::sort(files.begin(), files.end());
+    EXPECT_EQ(files, (std::vector<std::string>{"b" + target + "\\app\\docs\\raw.dat",
+                                               "b" + target + "\\app\\docs\\sub\\readme.txt"}));
+}
+
+TEST_F(ZipCopyList, FailedArchiveGoesToTheCopyErrorDialog)
+{
+    UseScript(temp.path(), "[disks]\n1=" + Archive("").substr(0, Archive("").size() - 1) + ",Diskette 1\n"
+                           "[list]\n#broken,$(APPPATH)\n"
+                           "[broken]\n1:broken.zip,Kaputt\n");
+    DialogScript dialogs;
+    dialogs.answer(19, 0);  // End
+    EXPECT_EQ(InstallCopyList("list", '1'), 0);
+    ASSERT_EQ(dialogs.shown().size(), 1u);
+    EXPECT_NE(dialogs.shown()[0].second.find("Fehler beim Schreiben"), std::string::npos)
+        << dialogs.shown()[0].second;
 }
 
 } // namespace
