@@ -3,7 +3,7 @@
 #include <objbase.h>
 #include <string.h>
 
-#include "pending_parts.h"
+#include "self_register.h"
 #include "platform.h"   // GetWindowsFolder
 #include "setup_box.h"
 #include "setup_resources.h"

@@ -10,7 +10,7 @@ packages=(
   wine wine64
   xvfb xauth x11-utils imagemagick
   googletest g++
-  gettext locales zip unzip
+  gettext locales zip unzip perl
   mscompress
 )
 

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "copy_test_support.h"
-#include "pending_parts.h"
+#include "self_register.h"
 #include "ui.h"
 
 static const std::map<UINT, std::string>& Texts()
@@ -22,6 +22,7 @@ static const std::map<UINT, std::string>& Texts()
         {440, "M\xf6" "chten Sie, da\xdf der Programmteil %s installiert wird?"},
         {448, "Neue Datei %s vom %d.%d.%d %d:%d, Vorhandende Datei vom %d.%d.%d %d:%2d. Soll sie \xfc" "berschrieben werden"},
         {453, "von: %s"},
+        {454, "nach: %s"},
         {460, "Problem beim installieren einer Datei"},
         {461, "Die neu zu installierende Datei %s vom %d.%d.%d %d:%d ist \xe4lter als die bereits vorhandene Datei "
               "vom %d.%d.%d %d:%2d. Soll sie \xfc" "berschrieben werden"},
@@ -116,9 +117,4 @@ INT_PTR CALLBACK InsertDiskDlgProc(HWND, UINT, WPARAM, LPARAM)
 void SelfRegisterDll(const char* path)
 {
     Ui.registered.push_back(path);
-}
-
-int UnzipArchive(const char*, const char*, CopyCallbackProc)
-{
-    return CopyWriteFault;
 }

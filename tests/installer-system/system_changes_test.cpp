@@ -12,7 +12,7 @@
 
 #include "conditions.h"
 #include "language_fixture.h"
-#include "pending_parts.h"
+#include "self_register.h"
 #include "platform.h"
 #include "removal_log.h"
 #include "script_fixture.h"

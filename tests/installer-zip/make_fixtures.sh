@@ -1,0 +1,32 @@
+#!/bin/sh
+# Makes the test archives with zip: make_fixtures.sh <out folder> <selfreg.dll> <plain.dll>
+set -e
+out=$1
+rm -rf "$out/work" && mkdir -p "$out/work"
+cd "$out/work"
+
+# A folder with a subfolder: a deflated text of several blocks and a stored file.
+mkdir -p docs/sub
+i=0
+while [ $i -lt 4000 ]; do echo "Zeile $i des Handbuchs"; i=$((i + 1)); done > docs/sub/readme.txt
+printf 'stored bytes\n' > docs/raw.dat
+rm -f ../tree.zip
+zip -q -r -n .dat ../tree.zip docs
+
+# Two modules, one asking for self-registration.
+cp "$2" selfreg.dll
+cp "$3" plain.dll
+rm -f ../modules.zip
+zip -q ../modules.zip selfreg.dll plain.dll
+
+# A member whose name climbs out of the target folder: zip stores the name
+# "aa/evil.txt", which is then changed in place to "../evil.txt".
+mkdir -p aa
+printf 'outside\n' > aa/evil.txt
+printf 'inside\n' > good.txt
+rm -f ../slip.zip
+zip -q ../slip.zip good.txt aa/evil.txt
+perl -pi -e 's#aa/evil\.txt#../evil.txt#g' ../slip.zip
+
+# Not an archive at all.
+printf 'no archive here\n' > ../broken.zip

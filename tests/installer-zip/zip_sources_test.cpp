@@ -1,0 +1,313 @@
+// ZIP sources: the two passes through the UnZip library, the member folders
+// and files in the removal log, self-registration, the overwrite question,
+// the library checks, archives that must not be extracted, and an archive
+// line of a copy list.
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <algorithm>
+#include <deque>
+#include <string>
+#include <vector>
+
+#include "copy_engine.h"
+#include "copy_test_support.h"
+#include "removal_log.h"
+#include "setup_box.h"
+#include "setup_state.h"
+#include "text.h"
+#include "win_temp_dir.h"
+#include "zip_sources.h"
+
+namespace {
+
+// A file made by the fixture script.
+std::string Archive(const std::string& name)
+{
+    std::string path = std::string(QV_ZIP_FIXTURES) + "/" + name;
+    std::replace(path.begin(), path.end(), '/', '\\');
+    return path;
+}
+
+struct Box
+{
+    HWND owner;
+    std::string text;
+    std::string caption;
+    UINT type;
+};
+std::vector<Box> Boxes;
+std::deque<int> BoxAnswers;
+
+int RecordBox(HWND owner, const char* text, const char* caption, UINT type)
+{
+    Boxes.push_back({owner, text, caption, type});
+    if (BoxAnswers.empty())
+        return IDNO;
+    int answer = BoxAnswers.front();
+    BoxAnswers.pop_front();
+    return answer;
+}
+
+std::vector<int> Percentages;
+int CallbackAnswer = 1;
+
+int Progress(int type, int number, char* text)
+{
+    EXPECT_EQ(type, 2);
+    EXPECT_EQ(text, nullptr);
+    Percentages.push_back(number);
+    return CallbackAnswer;
+}
+
+class ZipSource : public ::testing::Test
+{
+protected:
+    WinTempDir temp;
+    std::string target;
+    std::string logPath;
+
+    void SetUp() override
+    {
+        target = temp.file("Ziel");
+        CreateDirectoryA(target.c_str(), NULL);
+        logPath = temp.file("morlin.log");
+        AbortFlag = 0;
+        CurrentFileFlags = 0;
+        Ui.clear();
+        Boxes.clear();
+        BoxAnswers.clear();
+        Percentages.clear();
+        CallbackAnswer = 1;
+        SetSetupBoxHook(RecordBox);
+        AllocLogBuffer();
+        ASSERT_EQ(OpenLogFile(logPath.c_str()), 1);
+    }
+    void TearDown() override
+    {
+        CloseLog();
+        SetSetupBoxHook(NULL);
+        SetUnzipDllFolder(NULL);
+    }
+
+    int Unzip(const std::string& archive) { return UnzipArchive(archive.c_str(), target.c_str(), Progress); }
+
+    // The log's lines so far (the log is closed for reading).
+    std::vector<std::string> Log()
+    {
+        CloseLog();
+        std::string text = WinTempDir::read(logPath);
+        std::vector<std::string> lines;
+        size_t at = 0;
+        for (size_t end; (end = text.find("\r\n", at)) != std::string::npos; at = end + 2)
+            lines.push_back(text.substr(at, end - at));
+        return lines;
+    }
+};
+
+TEST_F(ZipSource, CreatesMemberFoldersParentsFirstThenExtractsAndLogsEveryFile)
+{
+    ASSERT_EQ(Unzip(Archive("tree.zip")), 0);
+
+    EXPECT_EQ(WinTempDir::read(target + "\\docs\\sub\\readme.txt"), WinTempDir::read(Archive("work/docs/sub/readme.txt")));
+    EXPECT_EQ(WinTempDir::read(target + "\\docs\\raw.dat"), "stored bytes\n");
+
+    std::vector<std::string> log = Log();
+    ASSERT_EQ(log.size(), 4u);
+    EXPECT_EQ(log[0], "G" + target + "\\docs");
+    EXPECT_EQ(log[1], "G" + target + "\\docs\\sub");
+    std::vector<std::string> files(log.begin() + 2, log.end());
+    std::sort(files.begin(), files.end());
+    EXPECT_EQ(files, (std::vector<std::string>{"B" + target + "\\docs\\raw.dat",
+                                               "B" + target + "\\docs\\sub\\readme.txt"}));
+
+    // Several blocks of the deflated member, rising to the whole archive.
+    ASSERT_GT(Percentages.size(), 4u);
+    EXPECT_TRUE(std::is_sorted(Percentages.begin(), Percentages.end()));
+    EXPECT_GE(Percentages.back(), 99);
+    EXPECT_LE(Percentages.back(), 100);
+    EXPECT_TRUE(Boxes.empty());
+}
+
+TEST_F(ZipSource, ExistingMemberFoldersAreNotLoggedAgain)
+{
+    CreateDirectoryA((target + "\\docs").c_str(), NULL);
+    ASSERT_EQ(Unzip(Archive("tree.zip")), 0);
+    std::vector<std::string> log = Log();
+    ASSERT_FALSE(log.empty());
+    EXPECT_EQ(log[0], "G" + target + "\\docs\\sub");
+    EXPECT_EQ(std::count_if(log.begin(), log.end(), [](const std::string& l) { return l[0] == 'G'; }), 1);
+}
+
+TEST_F(ZipSource, ModuleAskingForSelfRegistrationIsRegisteredAndLoggedSo)
+{
+    struct Case { DWORD flags; char selfRegistering; char plain; };
+    for (const Case& c : {Case{0, 'R', 'B'}, Case{1 /* $(SHARED) */, 'r', 'b'}}) {
+        SCOPED_TRACE(c.flags);
+        TearDown();
+        SetUp();
+        CurrentFileFlags = c.flags;
+        ASSERT_EQ(Unzip(Archive("modules.zip")), 0);
+        EXPECT_EQ(CurrentFileFlags, c.flags);
+        EXPECT_EQ(Ui.registered, std::vector<std::string>{target + "\\selfreg.dll"});
+        std::vector<std::string> log = Log();
+        EXPECT_EQ(log, (std::vector<std::string>{std::string(1, c.selfRegistering) + target + "\\selfreg.dll",
+                                                 std::string(1, c.plain) + target + "\\plain.dll"}));
+    }
+}
+
+TEST_F(ZipSource, ArchiveWithAMemberOutsideTheTargetIsNotExtracted)
+{
+    EXPECT_EQ(Unzip(Archive("slip.zip")), 29);
+    EXPECT_FALSE(WinTempDir::exists(temp.file("evil.txt")));
+    EXPECT_FALSE(WinTempDir::exists(target + "\\good.txt"));
+    EXPECT_TRUE(Log().empty());
+}
+
+TEST_F(ZipSource, BadOrMissingArchiveFailsCleanly)
+{
+    for (const char* name : {"broken.zip", "missing.zip"}) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(Unzip(Archive(name)), 29);
+    }
+    EXPECT_TRUE(Boxes.empty());
+    EXPECT_TRUE(Log().empty());
+}
+
+TEST_F(ZipSource, CancelOrQuitStopsTheExtraction)
+{
+    struct Case { LONG abortBefore; int answer; };
+    for (const Case& c : {Case{1, 1}, Case{0, 0}}) {
+        SCOPED_TRACE(c.answer);
+        TearDown();
+        SetUp();
+        AbortFlag = c.abortBefore;
+        CallbackAnswer = c.answer;
+        EXPECT_EQ(Unzip(Archive("tree.zip")), 29);
+        EXPECT_EQ(AbortFlag, 1);
+        for (const std::string& line : Log())
+            EXPECT_NE(line[0], 'B') << line;
+    }
+}
+
+TEST_F(ZipSource, OverwriteQuestionKeepsOrReplacesTheFile)
+{
+    ASSERT_EQ(Unzip(Archive("tree.zip")), 0);
+    std::string path = target + "\\docs\\raw.dat";
+    char name[] = "\\docs\\raw.dat";
+    BoxAnswers = {IDNO, IDYES};
+
+    EXPECT_EQ(UnzipReplace(name), UnzipKeepFile);
+    EXPECT_EQ(UnzipReplace(name), UnzipOverwrite);
+
+    ASSERT_EQ(Boxes.size(), 2u);
+    EXPECT_EQ(Boxes[0].text, "Die Datei \"" + path + "\" existiert bereits. Soll sie \xfc" "berschrieben werden?");
+    EXPECT_EQ(Boxes[0].caption, "setupkve");
+    EXPECT_EQ(Boxes[0].type, (UINT)(MB_ICONQUESTION | MB_YESNO));
+    EXPECT_EQ(Boxes[0].owner, MainWindow);
+    EXPECT_EQ(Ui.status.back(), "4004:nach: " + path);
+    std::vector<std::string> log = Log();
+    ASSERT_GE(log.size(), 2u);
+    EXPECT_EQ(log[log.size() - 2], "A" + path);
+    EXPECT_EQ(log.back(), "B" + path);
+}
+
+TEST_F(ZipSource, LibraryThatCannotBeUsedIsReportedEachTime)
+{
+    const char* wrongVersion =
+        "Die unzip32.dll liegt nicht in der richtigen Version vor.\r\n"
+        "Vielleicht haben Sie eine DLL dieses Namens\r\n"
+        "mit falscher Version in Ihrem Systemordner\n";
+    struct Case { std::string folder; const char* text; UINT type; };
+    const Case cases[] = {
+        {Archive("newer"), wrongVersion, MB_OK},
+        {Archive("company"), wrongVersion, MB_OK},
+        {Archive("unversioned"), wrongVersion, MB_OK},
+        {temp.path(), "Das System kann die unzip32.dll nicht finden", MB_ICONWARNING},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.folder);
+        Boxes.clear();
+        SetUnzipDllFolder(c.folder.c_str());
+        // The next ZIP source tries again.
+        EXPECT_EQ(Unzip(Archive("tree.zip")), 29);
+        EXPECT_EQ(Unzip(Archive("tree.zip")), 29);
+        ASSERT_EQ(Boxes.size(), 2u);
+        for (const Box& box : Boxes) {
+            EXPECT_EQ(box.owner, (HWND)NULL);
+            EXPECT_EQ(box.text, c.text);
+            EXPECT_EQ(box.caption, "setupkv.exe");
+            EXPECT_EQ(box.type, c.type);
+        }
+        EXPECT_FALSE(WinTempDir::exists(target + "\\docs"));
+    }
+}
+
+TEST_F(ZipSource, LibraryInTheWorkingFolderIsNotLoaded)
+{
+    // A usable library planted in the working folder, none in setup's folder.
+    char own[MAX_PATH];
+    GetModuleFileNameA(NULL, own, sizeof own);
+    std::string library = own;
+    library = library.substr(0, library.rfind('\\')) + "\\unzip32.dll";
+    std::string planted = temp.file("planted");
+    std::string empty = temp.file("empty");
+    CreateDirectoryA(planted.c_str(), NULL);
+    CreateDirectoryA(empty.c_str(), NULL);
+    ASSERT_TRUE(CopyFileA(library.c_str(), (planted + "\\unzip32.dll").c_str(), FALSE));
+    ASSERT_TRUE(SetCurrentDirectoryA(planted.c_str()));
+    SetUnzipDllFolder(empty.c_str());
+
+    EXPECT_EQ(Unzip(Archive("tree.zip")), 29);
+    ASSERT_EQ(Boxes.size(), 1u);
+    EXPECT_EQ(Boxes[0].text, "Das System kann die unzip32.dll nicht finden");
+    SetCurrentDirectoryA(temp.path().c_str());
+}
+
+// A copy list whose line names an archive, as the installation runs it.
+class ZipCopyList : public ZipSource
+{
+protected:
+    void SetUp() override
+    {
+        ZipSource::SetUp();
+        CopyText(TargetFolder, sizeof TargetFolder, target.c_str());
+        ResetCopyEngine();
+        std::string disk = Archive("");
+        disk.pop_back();
+        UseScript(temp.path(), "[disks]\n1=" + disk + ",Diskette 1\n"
+                               "[list]\n#parts,$(APPPATH)\\app\n"
+                               "[parts]\n1:tree.zip,Handbuch,10,$(SHARED)\n");
+    }
+};
+
+TEST_F(ZipCopyList, ArchiveLineIsExtractedWithTheLinesFlags)
+{
+    ASSERT_EQ(InstallCopyList("list", '1'), 1);
+    EXPECT_TRUE(WinTempDir::exists(target + "\\app\\docs\\sub\\readme.txt"));
+    std::vector<std::string> log = Log();
+    ASSERT_EQ(log.size(), 5u);
+    EXPECT_EQ(log[0], "G" + target + "\\app");
+    EXPECT_EQ(log[1], "G" + target + "\\app\\docs");
+    EXPECT_EQ(log[2], "G" + target + "\\app\\docs\\sub");
+    std::vector<std::string> files(log.begin() + 3, log.end());
+    std::sort(files.begin(), files.end());
+    EXPECT_EQ(files, (std::vector<std::string>{"b" + target + "\\app\\docs\\raw.dat",
+                                               "b" + target + "\\app\\docs\\sub\\readme.txt"}));
+}
+
+TEST_F(ZipCopyList, FailedArchiveGoesToTheCopyErrorDialog)
+{
+    UseScript(temp.path(), "[disks]\n1=" + Archive("").substr(0, Archive("").size() - 1) + ",Diskette 1\n"
+                           "[list]\n#broken,$(APPPATH)\n"
+                           "[broken]\n1:broken.zip,Kaputt\n");
+    DialogScript dialogs;
+    dialogs.answer(19, 0);  // End
+    EXPECT_EQ(InstallCopyList("list", '1'), 0);
+    ASSERT_EQ(dialogs.shown().size(), 1u);
+    EXPECT_NE(dialogs.shown()[0].second.find("Fehler beim Schreiben"), std::string::npos)
+        << dialogs.shown()[0].second;
+}
+
+} // namespace
