@@ -62,12 +62,12 @@ const LONGLONG BlockCopyThreshold = 16777216;
 int InstallCopyList(const char* section, char diskId);
 
 // One copy-list line: entry ("?section", "#section" or a source
-// specification; an answered "?" becomes "#" in `entry`) and target folder.
+// pattern; an answered "?" becomes "#" in `entry`) and target folder.
 // Mode is always 0.
 int InstallCopyEntry(char* entry, const char* targetFolder, CopyCallbackProc callback, int mode, char diskId);
 
-// One source specification (wildcards allowed) into a folder.
-int InstallFileSpec(const char* spec, const char* targetFolder, CopyCallbackProc callback);
+// One source pattern (wildcards allowed) into a folder.
+int InstallFileSpec(const char* pattern, const char* targetFolder, CopyCallbackProc callback);
 
 // One source file into a folder: dates, versions, LZ, in-use replacement.
 int InstallSingleFile(const char* source, const char* targetFolder, CopyCallbackProc callback);

@@ -48,12 +48,12 @@ int RunProgram(const std::string& command)
 
 TEST(CopyBenchmark, TwoThousandFilesAgainstXcopy)
 {
-    const TreeSpec spec = {50, 2000, 262144};
+    const TreeShape shape = {50, 2000, 262144};
     WinTempDir temp;
     const std::string target = temp.file("Ziel"), copied = temp.file("xcopy");
     CopyText(TargetFolder, sizeof TargetFolder, target.c_str());
     CopyText(SourceFolder, sizeof SourceFolder, temp.path().c_str());
-    MakeTree(temp.path(), spec);
+    MakeTree(temp.path(), shape);
     UseScript(temp.path(), WinTempDir::read(temp.file("appsetup.inf")));
     Ui.clear();
     AllocLogBuffer();
@@ -66,8 +66,8 @@ TEST(CopyBenchmark, TwoThousandFilesAgainstXcopy)
     QueryPerformanceCounter(&end);
     CloseLog();
 
-    EXPECT_EQ(CountDifferences(temp.path(), target, spec), 0);
-    EXPECT_EQ(CountDifferences(temp.path(), copied, spec), 0);
+    EXPECT_EQ(CountDifferences(temp.path(), target, shape), 0);
+    EXPECT_EQ(CountDifferences(temp.path(), copied, shape), 0);
     ASSERT_FALSE(Ui.positions.empty());
     EXPECT_EQ(Ui.positions.back(), Ui.range);
 

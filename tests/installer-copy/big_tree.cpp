@@ -58,33 +58,33 @@ static std::vector<char> ReadWhole(const std::string& path)
     return data;
 }
 
-void MakeTree(const std::string& root, const TreeSpec& spec)
+void MakeTree(const std::string& root, const TreeShape& shape)
 {
     const std::string disk = root + "\\disk1";
     CreateDirectoryA(disk.c_str(), NULL);
     std::string script = "[disks]\n1=" + disk + ",Diskette 1\n[app.copy.appstuff]\n";
-    std::vector<std::string> sections(spec.folders);
-    for (int f = 0; f < spec.folders; ++f) {
+    std::vector<std::string> sections(shape.folders);
+    for (int f = 0; f < shape.folders; ++f) {
         CreateDirectoryA((disk + "\\" + FolderName(f)).c_str(), NULL);
         script += "#" + FolderName(f) + ",$(APPPATH)\\" + FolderName(f) + "\n";
     }
-    std::vector<char> data(spec.fileSize);
-    for (int i = 0; i < spec.files; ++i) {
-        int f = i % spec.folders;
+    std::vector<char> data(shape.fileSize);
+    for (int i = 0; i < shape.files; ++i) {
+        int f = i % shape.folders;
         FillContent(data, i);
         WriteWhole(disk + "\\" + FolderName(f) + "\\" + FileName(i), data.data(), data.size());
         sections[f] += "1:" + FolderName(f) + "\\" + FileName(i) + ",,1\n";
     }
-    for (int f = 0; f < spec.folders; ++f)
+    for (int f = 0; f < shape.folders; ++f)
         script += "[" + FolderName(f) + "]\n" + sections[f];
     WriteWhole(root + "\\appsetup.inf", script.data(), script.size());
 }
 
-int CountDifferences(const std::string& root, const std::string& target, const TreeSpec& spec)
+int CountDifferences(const std::string& root, const std::string& target, const TreeShape& shape)
 {
     int differences = 0;
-    for (int i = 0; i < spec.files; ++i) {
-        const std::string relative = FolderName(i % spec.folders) + "\\" + FileName(i);
+    for (int i = 0; i < shape.files; ++i) {
+        const std::string relative = FolderName(i % shape.folders) + "\\" + FileName(i);
         std::vector<char> a = ReadWhole(root + "\\disk1\\" + relative);
         std::vector<char> b = ReadWhole(target + "\\" + relative);
         if (a.empty() || a != b)

@@ -368,11 +368,11 @@ TEST(CopyErrorText, MessagesAndWrapping)
 // xcopy: tests/installer-copy-bench.)
 TEST_F(EngineTest, WholeProductInstallsEveryFile)
 {
-    const TreeSpec spec = {10, 200, 16384};
-    MakeTree(temp.path(), spec);
+    const TreeShape shape = {10, 200, 16384};
+    MakeTree(temp.path(), shape);
     UseScript(temp.path(), WinTempDir::read(temp.file("appsetup.inf")));
     ASSERT_EQ(InstallTree(), 1);
-    EXPECT_EQ(CountDifferences(temp.path(), target, spec), 0);
+    EXPECT_EQ(CountDifferences(temp.path(), target, shape), 0);
     EXPECT_EQ(Ui.range, 200);
     ASSERT_FALSE(Ui.positions.empty());
     EXPECT_EQ(Ui.positions.back(), Ui.range);
