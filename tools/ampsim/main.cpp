@@ -483,6 +483,12 @@ int main(int argc, char** argv)
             const char xoff = 0x13;
             if (write(master, &xoff, 1) == 1)
                 log.bytes("amp>", &xoff, 1);
+            // The terminal's line discipline takes the XOFF a moment later, in
+            // a work queue of its own; when the line honours XOFF, stop its
+            // output here so the hold is in force before the log says so.
+            termios line;
+            if (tcgetattr(master, &line) == 0 && (line.c_iflag & IXON))
+                tcflow(slave, TCOOFF);
             log.note("stalled: holding XOFF and reading nothing more");
             stalled = true;
         }
