@@ -188,8 +188,10 @@ bool CSetupUpload::uploadSubFile(const wxString& text, unsigned short crc, const
     if (ok) {
         port.Write(&kEndOfText, 1);
         if (firmware >= CAmpLink::fwAcknowledge) {
+            // The CRC trailer goes out in single bytes; every one must be written.
             const std::string trailer(wxString::Format("%04x\r", static_cast<unsigned>(crc)).ToAscii());
-            ok = port.Write(trailer.data(), static_cast<unsigned>(trailer.size())) == static_cast<int>(trailer.size());
+            for (const char byte : trailer)
+                ok = port.Write(&byte, 1) == 1 && ok;
         }
     }
     // From firmware 250 the amplifier checks the part and answers ACK alone.

@@ -30,6 +30,7 @@ TEST_F(UploadTest, EachFirmwareGetsItsOwnExchange)
         const QdsContents contents = readSetupContainer(path);
         ASSERT_TRUE(contents.ok());
         RecordingUpload& u = start(1);
+        port.written.clear();
         const long long before = clock.now;
 
         EXPECT_TRUE(u.upload(path, 2));
@@ -42,6 +43,21 @@ TEST_F(UploadTest, EachFirmwareGetsItsOwnExchange)
         EXPECT_EQ(uploadAmp.parts[0].trailer, c.trailer ? std::string(wxString::Format("%04x", contents.crcUpper).ToAscii()) : "");
         EXPECT_EQ(uploadAmp.parts[1].trailer, c.trailer ? std::string(wxString::Format("%04x", contents.crcLower).ToAscii()) : "");
         EXPECT_GE(clock.now - before, c.pauses);
+        // Each part ends with the end byte written alone, then (firmware 250
+        // on) its trailer and CR in single bytes.
+        std::vector<std::string> ends;
+        for (size_t i = 0; i < port.written.size(); ++i) {
+            if (port.written[i] != "\x03")
+                continue;
+            std::string singles;
+            for (size_t j = i + 1; j < port.written.size() && port.written[j].size() == 1; ++j)
+                singles += port.written[j];
+            ends.push_back(singles);
+        }
+        const std::vector<std::string> expectedEnds =
+            c.trailer ? std::vector<std::string>{uploadAmp.parts[0].trailer + "\r", uploadAmp.parts[1].trailer + "\r"}
+                      : std::vector<std::string>{"", ""};
+        EXPECT_EQ(ends, expectedEnds);
         EXPECT_EQ(live.dspsetup[2].filename, "hall.qds");
         EXPECT_EQ(live.dspsetup[2].crcUpper, contents.crcUpper);
         EXPECT_EQ(live.dspsetup[2].crcLower, contents.crcLower);
