@@ -98,8 +98,10 @@ TEST_F(LayoutTest, ConfirmationLayoutsStartWithYesDisabledOnItsFirstDigitAndNoAs
         LayoutFunc func;
         const char* digit;
         const char* heading;
+        int headingPoints;
     };
-    const Case cases[] = {{"power", pwrDialogFunc, "5", "WARNING"}, {"warning", warningDialogFunc, "2", "ATTENTION"}};
+    const Case cases[] = {{"power", pwrDialogFunc, "5", "WARNING", 14},
+                          {"warning", warningDialogFunc, "2", "ATTENTION", 12}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         wxDialog parent(nullptr, wxID_ANY, "confirm");
@@ -116,6 +118,8 @@ TEST_F(LayoutTest, ConfirmationLayoutsStartWithYesDisabledOnItsFirstDigitAndNoAs
         ASSERT_NE(heading, nullptr);
         EXPECT_EQ(heading->GetLabel(), c.heading);
         EXPECT_EQ(heading->GetFont().GetWeight(), wxFONTWEIGHT_BOLD);
+        EXPECT_EQ(heading->GetFont().GetPointSize(), c.headingPoints);
+        EXPECT_EQ(heading->GetFont().GetFamily(), wxFONTFAMILY_SWISS);
     }
 }
 
@@ -131,13 +135,17 @@ TEST_F(LayoutTest, PowerLayoutShowsTheHighVoltageSignAndColouredButtons)
     EXPECT_EQ(yes->GetBackgroundColour(), *wxRED);
     EXPECT_EQ(no->GetBackgroundColour(), *wxGREEN);
     EXPECT_EQ(yes->GetForegroundColour(), *wxBLACK);
-    // The question is the second plain label.
+    // The question is the second plain label, in 14 points of normal weight.
     int labels = 0;
-    wxString question;
+    wxWindow* question = nullptr;
     for (wxWindow* child : dialog->GetChildren())
         if (child->GetId() == ID_TEXT && ++labels == 2)
-            question = child->GetLabel();
-    EXPECT_TRUE(question.StartsWith("Are you sure the Amplifier has been\ncorrectly setup")) << question;
+            question = child;
+    ASSERT_NE(question, nullptr);
+    EXPECT_TRUE(question->GetLabel().StartsWith("Are you sure the Amplifier has been\ncorrectly setup"))
+        << question->GetLabel();
+    EXPECT_EQ(question->GetFont().GetPointSize(), 14);
+    EXPECT_EQ(question->GetFont().GetWeight(), wxFONTWEIGHT_NORMAL);
 }
 
 TEST_F(LayoutTest, WarningLayoutLeavesTheQuestionEmpty)
@@ -147,6 +155,12 @@ TEST_F(LayoutTest, WarningLayoutLeavesTheQuestionEmpty)
     ASSERT_NE(text, nullptr);
     EXPECT_TRUE(text->GetLabel().empty());
     EXPECT_EQ(dialog->FindWindow(ID_PICTURE), nullptr);
+    // Yes and No take equal shares of their row's width.
+    for (int id : {int(ID_DIALOG_YES), int(ID_DIALOG_NO)}) {
+        wxWindow* button = dialog->FindWindow(id);
+        ASSERT_TRUE(button && button->GetContainingSizer());
+        EXPECT_EQ(button->GetContainingSizer()->GetItem(button)->GetProportion(), 1) << id;
+    }
 }
 
 } // namespace
