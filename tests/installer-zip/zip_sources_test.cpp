@@ -213,6 +213,35 @@ TEST_F(ZipSource, OverwriteQuestionKeepsOrReplacesTheFile)
     EXPECT_EQ(log.back(), "B" + path);
 }
 
+TEST_F(ZipSource, OverwriteQuestionForAPathThatDoesNotFitKeepsTheFileUnlogged)
+{
+    // Cut, the path would name another file in the question and the log.
+    std::string name = "\\" + std::string(300, 'n');
+    EXPECT_EQ(UnzipReplace(&name[0]), UnzipKeepFile);
+    EXPECT_TRUE(Boxes.empty());
+    EXPECT_TRUE(Log().empty());
+}
+
+TEST_F(ZipSource, SecondArchiveUsesTheLibraryFoundForTheFirst)
+{
+    // The library in a folder of the test's own, moved away once it is
+    // loaded: a new search would no longer find it.
+    char own[MAX_PATH];
+    GetModuleFileNameA(NULL, own, sizeof own);
+    std::string library = own;
+    library = library.substr(0, library.rfind('\\')) + "\\unzip32.dll";
+    std::string folder = temp.file("library");
+    CreateDirectoryA(folder.c_str(), NULL);
+    ASSERT_TRUE(CopyFileA(library.c_str(), (folder + "\\unzip32.dll").c_str(), FALSE));
+    SetUnzipDllFolder(folder.c_str());
+    ASSERT_EQ(Unzip(Archive("tree.zip")), 0);
+    ASSERT_TRUE(MoveFileA((folder + "\\unzip32.dll").c_str(), (folder + "\\moved.dll").c_str()));
+
+    EXPECT_EQ(Unzip(Archive("modules.zip")), 0);
+    EXPECT_TRUE(WinTempDir::exists(target + "\\plain.dll"));
+    EXPECT_TRUE(Boxes.empty());
+}
+
 TEST_F(ZipSource, LibraryThatCannotBeUsedIsReportedEachTime)
 {
     const char* wrongVersion =
