@@ -106,11 +106,17 @@ void WriteRegistrySection()
 // default value) when it is missing or empty; 1 when it was written.
 static int SetClassValueIfEmpty(const char* subkey, const char* valueName, const char* text)
 {
-    char current[FIELD_SIZE];
-    ReadRegistryString(HKEY_CLASSES_ROOT, subkey, valueName ? valueName : "", current, sizeof current, "");
-    if (current[0])
-        return 0;
+    // Any text counts, whatever its type and length: icons and commands are
+    // often REG_EXPAND_SZ, and another program's association is never changed.
     HKEY key;
+    if (RegOpenKeyExA(HKEY_CLASSES_ROOT, subkey, 0, KEY_QUERY_VALUE, &key) == ERROR_SUCCESS) {
+        char current[FIELD_SIZE];
+        DWORD size = sizeof current - 1;
+        LONG error = RegQueryValueExA(key, valueName, NULL, NULL, (BYTE*)current, &size);
+        RegCloseKey(key);
+        if (error == ERROR_MORE_DATA || (error == ERROR_SUCCESS && size > 0 && current[0]))
+            return 0;
+    }
     if (RegCreateKeyA(HKEY_CLASSES_ROOT, subkey, &key) != ERROR_SUCCESS)
         return 0;
     LONG error = RegSetValueExA(key, valueName, 0, REG_SZ, (const BYTE*)text, (DWORD)strlen(text) + 1);

@@ -165,6 +165,12 @@ TEST_F(AssociationTest, NewTypeIsWrittenAndExistingValuesAreKept)
 {
     SetRegString(HKEY_CLASSES_ROOT, ".qvsysb", NULL, "qvsysexisting");
     SetRegString(HKEY_CLASSES_ROOT, "qvsysexisting", NULL, "Old description");
+    // Icons and commands of other programs are often expandable texts.
+    HKEY icon;
+    ASSERT_EQ(RegCreateKeyA(HKEY_CLASSES_ROOT, "qvsysexisting\\DefaultIcon", &icon), ERROR_SUCCESS);
+    const char oldIcon[] = "C:\\old\\old.ico";
+    RegSetValueExA(icon, NULL, 0, REG_EXPAND_SZ, (const BYTE*)oldIcon, sizeof oldIcon);
+    RegCloseKey(icon);
     load("[ASSOCIATIONS]\n"
          "qvsysa,\"Alpha file\",open,\"viewer.exe %1\",$(APPPATH)\\a.ico,text/x-qva\n"
          "qvsysb,\"New description\",print,\"printer.exe %1\",b.ico,\n");
@@ -178,11 +184,11 @@ TEST_F(AssociationTest, NewTypeIsWrittenAndExistingValuesAreKept)
     EXPECT_EQ(RegString(HKEY_CLASSES_ROOT, "qvsysafile\\shell\\open\\Command", NULL), "viewer.exe %1");
     EXPECT_EQ(RegString(HKEY_CLASSES_ROOT, ".qvsysb", NULL), "qvsysexisting");
     EXPECT_EQ(RegString(HKEY_CLASSES_ROOT, "qvsysexisting", NULL), "Old description");
+    EXPECT_EQ(RegString(HKEY_CLASSES_ROOT, "qvsysexisting\\DefaultIcon", NULL), "C:\\old\\old.ico");
     EXPECT_EQ(RegString(HKEY_CLASSES_ROOT, "qvsysexisting\\shell\\print\\Command", NULL), "printer.exe %1");
     EXPECT_EQ(logText(), "FHKEY_CLASSES_ROOT\\qvsysafile\\=Alpha file\n"
                          "FHKEY_CLASSES_ROOT\\qvsysafile\\DefaultIcon\\=" + t + "\\a.ico\n"
                          "FHKEY_CLASSES_ROOT\\qvsysafile\\shell\\open\\Command\\=viewer.exe %1\n"
-                         "FHKEY_CLASSES_ROOT\\qvsysexisting\\DefaultIcon\\=b.ico\n"
                          "CHKEY_CLASSES_ROOT\\qvsysexisting\\shell\\print\\Command\n"
                          "CHKEY_CLASSES_ROOT\\qvsysexisting\\shell\\print\n");
 
