@@ -106,11 +106,17 @@ void WriteRegistrySection()
 // default value) when it is missing or empty; 1 when it was written.
 static int SetClassValueIfEmpty(const char* subkey, const char* valueName, const char* text)
 {
-    char current[FIELD_SIZE];
-    ReadRegistryString(HKEY_CLASSES_ROOT, subkey, valueName ? valueName : "", current, sizeof current, "");
-    if (current[0])
-        return 0;
+    // Any text counts, whatever its type and length: icons and commands are
+    // often REG_EXPAND_SZ, and another program's association is never changed.
     HKEY key;
+    if (RegOpenKeyExA(HKEY_CLASSES_ROOT, subkey, 0, KEY_QUERY_VALUE, &key) == ERROR_SUCCESS) {
+        char current[FIELD_SIZE];
+        DWORD size = sizeof current - 1;
+        LONG error = RegQueryValueExA(key, valueName, NULL, NULL, (BYTE*)current, &size);
+        RegCloseKey(key);
+        if (error == ERROR_MORE_DATA || (error == ERROR_SUCCESS && size > 0 && current[0]))
+            return 0;
+    }
     if (RegCreateKeyA(HKEY_CLASSES_ROOT, subkey, &key) != ERROR_SUCCESS)
         return 0;
     LONG error = RegSetValueExA(key, valueName, 0, REG_SZ, (const BYTE*)text, (DWORD)strlen(text) + 1);
@@ -188,8 +194,10 @@ void WriteIniSection()
         char field[FIELD_SIZE];
         char file[TEXT_BUFFER_SIZE], section[TEXT_BUFFER_SIZE], key[TEXT_BUFFER_SIZE], value[FIELD_SIZE];
         GetLineField(line, 1, field, sizeof field);
-        ExpandMacros(field, file, sizeof file - 4);
-        AppendText(file, sizeof file, ".INI");
+        // A file name that does not fit is not written to: cut, it would name
+        // another file.
+        if (!ExpandMacros(field, file, sizeof file - 4) || !AppendText(file, sizeof file, ".INI"))
+            continue;
         GetLineField(line, 2, field, sizeof field);
         ExpandMacros(field, section, sizeof section);
         GetLineField(line, 3, field, sizeof field);
@@ -227,10 +235,11 @@ int SetWorldAccess(const char* path)
 void MakeWorldWriteable()
 {
     for (InfLine line = InfFindSection(NULL, "worldwriteable"); line; line = InfNextLine(line)) {
-        char field[TEXT_BUFFER_SIZE], path[TEXT_BUFFER_SIZE];
+        char field[FIELD_SIZE], path[TEXT_BUFFER_SIZE];
         GetLineField(line, 1, field, sizeof field);
-        ExpandMacros(field, path, sizeof path);
-        SetWorldAccess(path);
+        // Never on a cut path, which would open another file to everyone.
+        if (ExpandMacros(field, path, sizeof path))
+            SetWorldAccess(path);
     }
 }
 
@@ -335,9 +344,12 @@ HRESULT CreateShellLink(const char* linkPath, const ShortcutInfo* info)
     IPersistFile* file = NULL;
     result = link->QueryInterface(IID_IPersistFile, (void**)&file);
     if (SUCCEEDED(result)) {
-        WCHAR widePath[MAX_PATH] = {0};
-        MultiByteToWideChar(CP_ACP, 0, linkPath, -1, widePath, MAX_PATH - 1);
-        result = file->Save(widePath, TRUE);
+        // A path beyond 260 characters is not saved under a cut name.
+        WCHAR widePath[MAX_PATH + 1] = {0};
+        if (MultiByteToWideChar(CP_ACP, 0, linkPath, -1, widePath, MAX_PATH + 1) == 0)
+            result = HRESULT_FROM_WIN32(ERROR_FILENAME_EXCED_RANGE);
+        else
+            result = file->Save(widePath, TRUE);
         file->Release();
     }
     link->Release();
@@ -387,7 +399,10 @@ static int GetGroupFolder(const char* group, char* folder, size_t size)
         return GetQuickLaunchFolder(folder, size);
     char programs[TEXT_BUFFER_SIZE];
     GetProgramsFolder(programs, sizeof programs);
-    FormatText(folder, size, "%s\\%s", programs, group);
+    // A group folder whose path does not fit is not made: cut, it would be
+    // another folder.
+    if (!FormatText(folder, size, "%s\\%s", programs, group))
+        return 0;
     if (CreateDirectoryA(folder, NULL))
         WriteLogEntry(LogGroupFolder, folder);
     return 1;
@@ -412,7 +427,8 @@ static void CreateGroupsOfSection(const char* sectionName)
                 char shortcutName[TEXT_BUFFER_SIZE];
                 GetLineField(line, 1, shortcutName, sizeof shortcutName);
                 char linkPath[TEXT_BUFFER_SIZE];
-                FormatText(linkPath, sizeof linkPath, "%s\\%s.lnk", folder, shortcutName);
+                if (!FormatText(linkPath, sizeof linkPath, "%s\\%s.lnk", folder, shortcutName))
+                    continue;  // a cut name would save and log another file
                 if (CreateShellLink(linkPath, &info) >= 0)
                     WriteLogEntry(LogShortcut, linkPath);
             }
@@ -453,4 +469,31 @@ BOOL RebootSystem()
         CloseHandle(token);
     }
     return ExitWindowsCall(EWX_REBOOT, 0);
+}
+
+int AddRunOnceEntry(const char* command)
+{
+    HKEY key;
+    if (RegCreateKeyA(User(), "Software\\Microsoft\\Windows\\CurrentVersion\\RunOnce", &key) != ERROR_SUCCESS)
+        return 0;
+    int written = 0;
+    for (int i = 0; i < 100 && !written; ++i) {
+        char name[4];
+        FormatText(name, sizeof name, "%d", i);
+        if (RegQueryValueExA(key, name, NULL, NULL, NULL, NULL) == ERROR_FILE_NOT_FOUND)
+            written = RegSetValueExA(key, name, 0, REG_SZ, (const BYTE*)command, (DWORD)strlen(command) + 1)
+                      == ERROR_SUCCESS;
+    }
+    RegCloseKey(key);
+    return written;
+}
+
+BOOL RestartAfterReboot()
+{
+    char self[MAX_PATH];
+    char command[MAX_PATH + 2];
+    DWORD n = GetModuleFileNameA(NULL, self, sizeof self);
+    if (n > 0 && n < sizeof self && FormatText(command, sizeof command, "\"%s\"", self))
+        AddRunOnceEntry(command);
+    return RebootSystem();
 }

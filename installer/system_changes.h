@@ -52,11 +52,19 @@ int HasQuickLaunch();
 int GetAppDataFolder(char* out, size_t size);
 
 // Tests: the keys that stand for HKEY_LOCAL_MACHINE and HKEY_CURRENT_USER in
-// the Shell Folders, application data and Internet Explorer lookups (NULL:
-// the real roots), so that a test keeps its values below a key of its own.
+// the Shell Folders, application data, Internet Explorer and RunOnce keys
+// (NULL: the real roots), so that a test keeps its values below a key of its
+// own.
 void OverrideShellRootsForTest(HKEY machine, HKEY user);
 
 // The call that ends the Windows session; tests replace it so that no test
 // ever restarts the machine (under Wine it ends the session).
 typedef BOOL (WINAPI* ExitWindowsProc)(UINT flags, DWORD reason);
 ExitWindowsProc SetExitWindowsProcForTest(ExitWindowsProc proc);
+
+// Puts a command into the first free value "0" to "99" of the per-user RunOnce
+// key; 1 when it was written.
+int AddRunOnceEntry(const char* command);
+// Has setup started again after the restart (its quoted path as a RunOnce
+// entry) and restarts Windows; the result of the restart call.
+BOOL RestartAfterReboot();

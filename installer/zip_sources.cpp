@@ -295,9 +295,11 @@ int WINAPI UnzipReplace(LPSTR name)
 {
     if (ReportProgress())
         return 1;
+    // A path that does not fit is neither asked about nor logged under a cut
+    // name: the existing file is kept.
     char path[TEXT_BUFFER_SIZE];
-    CopyText(path, sizeof path, ExtractFolder);
-    AppendText(path, sizeof path, name ? name : "");
+    if (!CopyText(path, sizeof path, ExtractFolder) || !AppendText(path, sizeof path, name ? name : ""))
+        return UnzipKeepFile;
     char format[256];
     SetProgressStatus(4004, LoadText(454, format), path);
     if (AskOverwriteExisting(path) == IDNO) {

@@ -19,6 +19,7 @@
 #include "setup_box.h"
 #include "stages.h"
 #include "system_changes.h"
+#include "text.h"
 
 namespace {
 
@@ -164,6 +165,12 @@ TEST_F(AssociationTest, NewTypeIsWrittenAndExistingValuesAreKept)
 {
     SetRegString(HKEY_CLASSES_ROOT, ".qvsysb", NULL, "qvsysexisting");
     SetRegString(HKEY_CLASSES_ROOT, "qvsysexisting", NULL, "Old description");
+    // Icons and commands of other programs are often expandable texts.
+    HKEY icon;
+    ASSERT_EQ(RegCreateKeyA(HKEY_CLASSES_ROOT, "qvsysexisting\\DefaultIcon", &icon), ERROR_SUCCESS);
+    const char oldIcon[] = "C:\\old\\old.ico";
+    RegSetValueExA(icon, NULL, 0, REG_EXPAND_SZ, (const BYTE*)oldIcon, sizeof oldIcon);
+    RegCloseKey(icon);
     load("[ASSOCIATIONS]\n"
          "qvsysa,\"Alpha file\",open,\"viewer.exe %1\",$(APPPATH)\\a.ico,text/x-qva\n"
          "qvsysb,\"New description\",print,\"printer.exe %1\",b.ico,\n");
@@ -177,11 +184,11 @@ TEST_F(AssociationTest, NewTypeIsWrittenAndExistingValuesAreKept)
     EXPECT_EQ(RegString(HKEY_CLASSES_ROOT, "qvsysafile\\shell\\open\\Command", NULL), "viewer.exe %1");
     EXPECT_EQ(RegString(HKEY_CLASSES_ROOT, ".qvsysb", NULL), "qvsysexisting");
     EXPECT_EQ(RegString(HKEY_CLASSES_ROOT, "qvsysexisting", NULL), "Old description");
+    EXPECT_EQ(RegString(HKEY_CLASSES_ROOT, "qvsysexisting\\DefaultIcon", NULL), "C:\\old\\old.ico");
     EXPECT_EQ(RegString(HKEY_CLASSES_ROOT, "qvsysexisting\\shell\\print\\Command", NULL), "printer.exe %1");
     EXPECT_EQ(logText(), "FHKEY_CLASSES_ROOT\\qvsysafile\\=Alpha file\n"
                          "FHKEY_CLASSES_ROOT\\qvsysafile\\DefaultIcon\\=" + t + "\\a.ico\n"
                          "FHKEY_CLASSES_ROOT\\qvsysafile\\shell\\open\\Command\\=viewer.exe %1\n"
-                         "FHKEY_CLASSES_ROOT\\qvsysexisting\\DefaultIcon\\=b.ico\n"
                          "CHKEY_CLASSES_ROOT\\qvsysexisting\\shell\\print\\Command\n"
                          "CHKEY_CLASSES_ROOT\\qvsysexisting\\shell\\print\n");
 
@@ -195,14 +202,23 @@ TEST_F(AssociationTest, NewTypeIsWrittenAndExistingValuesAreKept)
 
 TEST_F(SystemTest, IniLinesAreLoggedUnexpandedAndWrittenExpanded)
 {
+    // The second line's file name does not fit: cut, it would be a file
+    // "aaa...a.INI" in the target folder.  It is logged and written nowhere.
+    const std::string overlong = "$(APPPATH)\\" + std::string(300 - target.path().size(), 'a') + ",Options,Key,1";
     load("[INI]\n"
-         "$(APPPATH)\\qvtest,Options,Folder,$(APPPATH)\\data\n");
+         "$(APPPATH)\\qvtest,Options,Folder,$(APPPATH)\\data\n" + overlong + "\n");
     WriteIniSection();
 
     char value[260];
     GetPrivateProfileStringA("Options", "Folder", "", value, sizeof value, target.file("qvtest.INI").c_str());
     EXPECT_EQ(std::string(value), target.path() + "\\data");
-    EXPECT_EQ(logText(), "E$(APPPATH)\\qvtest,Options,Folder,$(APPPATH)\\data\n");
+    EXPECT_EQ(logText(), "E$(APPPATH)\\qvtest,Options,Folder,$(APPPATH)\\data\n"
+                         "E" + overlong.substr(0, 260) + "\n");  // the entry is cut, not the name
+    WIN32_FIND_DATAA found;
+    HANDLE search = FindFirstFileA(target.file("a*").c_str(), &found);
+    EXPECT_EQ(search, INVALID_HANDLE_VALUE) << found.cFileName;
+    if (search != INVALID_HANDLE_VALUE)
+        FindClose(search);
 }
 
 TEST_F(SystemTest, WorldWriteablePathGetsOneEntryForEveryone)
@@ -336,6 +352,32 @@ TEST_F(ShortcutTest, GroupsGetFoldersAndShortcutsAndOldExplorerHasNoQuickLaunch)
                          "I" + t + "\\desk\\Desk.lnk\n");
 }
 
+TEST_F(ShortcutTest, GroupOrShortcutWhosePathDoesNotFitIsSkipped)
+{
+    // Cut, the group folder or the link would be another file.
+    const std::string longName(260 - target.file("programs").size(), 'n');
+    load("[progman.groups]\n"
+         "MyGroup\n" + longName + "\n"
+         "[MyGroup]\n" + longName + ",$(APPPATH)\\app.exe\nShort,$(APPPATH)\\app.exe\n"
+         "[" + longName + "]\nOther,$(APPPATH)\\app.exe\n");
+    CreateShortcutGroups(NULL);
+
+    const std::string group = target.path() + "\\programs\\MyGroup";
+    EXPECT_EQ(logText(), "H" + group + "\nI" + group + "\\Short.lnk\n");
+    WIN32_FIND_DATAA found;
+    HANDLE search = FindFirstFileA(target.file("programs\\n*").c_str(), &found);
+    if (search == INVALID_HANDLE_VALUE)
+        search = FindFirstFileA((group + "\\n*").c_str(), &found);
+    EXPECT_EQ(search, INVALID_HANDLE_VALUE) << found.cFileName;
+    if (search != INVALID_HANDLE_VALUE)
+        FindClose(search);
+
+    ShortcutInfo info = {};
+    CopyText(info.target, sizeof info.target, target.file("app.exe").c_str());
+    const std::string tooLong = target.path() + "\\" + std::string(300, 'l') + ".lnk";
+    EXPECT_LT(CreateShellLink(tooLong.c_str(), &info), 0);
+}
+
 TEST_F(ShortcutTest, QuickLaunchFolderIsMadeBelowApplicationData)
 {
     setInternetExplorer("6.0.2900");
@@ -458,6 +500,31 @@ TEST(RestartTest, RebootAsksWindowsToRestart)
     SetExitWindowsProcForTest(previous);
     EXPECT_EQ(ExitCalls, 1);
     EXPECT_EQ(ExitFlags, (UINT)EWX_REBOOT);
+}
+
+TEST_F(ShortcutTest, RestartAfterRebootLeavesSetupInTheFirstFreeRunOnceValue)
+{
+    const std::string runOnce = "Software\\Microsoft\\Windows\\CurrentVersion\\RunOnce";
+    SetRegString(user, runOnce, "0", "other.exe");
+    SetRegString(user, runOnce, "2", "third.exe");
+    ExitWindowsProc previous = SetExitWindowsProcForTest(RecordExit);
+    ExitCalls = 0;
+    EXPECT_TRUE(RestartAfterReboot());
+    SetExitWindowsProcForTest(previous);
+
+    char self[MAX_PATH];
+    GetModuleFileNameA(NULL, self, sizeof self);
+    EXPECT_EQ(RegString(user, runOnce, "0"), "other.exe");
+    EXPECT_EQ(RegString(user, runOnce, "1"), "\"" + std::string(self) + "\"");
+    EXPECT_EQ(RegString(user, runOnce, "2"), "third.exe");
+    EXPECT_EQ(ExitCalls, 1);
+    EXPECT_EQ(ExitFlags, (UINT)EWX_REBOOT);
+
+    // No free value among "0" to "99": nothing is written.
+    for (int i = 0; i < 100; ++i)
+        SetRegString(user, runOnce, std::to_string(i).c_str(), "x");
+    EXPECT_EQ(AddRunOnceEntry("setup.exe"), 0);
+    EXPECT_EQ(RegString(user, runOnce, "100"), "<missing>");
 }
 
 }  // namespace

@@ -50,6 +50,17 @@ int RecordBox(HWND owner, const char* text, const char* caption, UINT type)
     return answer;
 }
 
+// Copies the library setup accepts (beside the test program) into a new folder.
+bool CopyAcceptedLibrary(const std::string& folder)
+{
+    char own[MAX_PATH];
+    GetModuleFileNameA(NULL, own, sizeof own);
+    std::string library = own;
+    library = library.substr(0, library.rfind('\\')) + "\\unzip32.dll";
+    CreateDirectoryA(folder.c_str(), NULL);
+    return CopyFileA(library.c_str(), (folder + "\\unzip32.dll").c_str(), FALSE) != 0;
+}
+
 std::vector<int> Percentages;
 int CallbackAnswer = 1;
 
@@ -213,6 +224,30 @@ TEST_F(ZipSource, OverwriteQuestionKeepsOrReplacesTheFile)
     EXPECT_EQ(log.back(), "B" + path);
 }
 
+TEST_F(ZipSource, OverwriteQuestionForAPathThatDoesNotFitKeepsTheFileUnlogged)
+{
+    // Cut, the path would name another file in the question and the log.
+    std::string name = "\\" + std::string(300, 'n');
+    EXPECT_EQ(UnzipReplace(&name[0]), UnzipKeepFile);
+    EXPECT_TRUE(Boxes.empty());
+    EXPECT_TRUE(Log().empty());
+}
+
+TEST_F(ZipSource, SecondArchiveUsesTheLibraryFoundForTheFirst)
+{
+    // The library in a folder of the test's own, moved away once it is
+    // loaded: a new search would no longer find it.
+    std::string folder = temp.file("library");
+    ASSERT_TRUE(CopyAcceptedLibrary(folder));
+    SetUnzipDllFolder(folder.c_str());
+    ASSERT_EQ(Unzip(Archive("tree.zip")), 0);
+    ASSERT_TRUE(MoveFileA((folder + "\\unzip32.dll").c_str(), (folder + "\\moved.dll").c_str()));
+
+    EXPECT_EQ(Unzip(Archive("modules.zip")), 0);
+    EXPECT_TRUE(WinTempDir::exists(target + "\\plain.dll"));
+    EXPECT_TRUE(Boxes.empty());
+}
+
 TEST_F(ZipSource, LibraryThatCannotBeUsedIsReportedEachTime)
 {
     const char* wrongVersion =
@@ -247,15 +282,10 @@ TEST_F(ZipSource, LibraryThatCannotBeUsedIsReportedEachTime)
 TEST_F(ZipSource, LibraryInTheWorkingFolderIsNotLoaded)
 {
     // A usable library planted in the working folder, none in setup's folder.
-    char own[MAX_PATH];
-    GetModuleFileNameA(NULL, own, sizeof own);
-    std::string library = own;
-    library = library.substr(0, library.rfind('\\')) + "\\unzip32.dll";
     std::string planted = temp.file("planted");
     std::string empty = temp.file("empty");
-    CreateDirectoryA(planted.c_str(), NULL);
     CreateDirectoryA(empty.c_str(), NULL);
-    ASSERT_TRUE(CopyFileA(library.c_str(), (planted + "\\unzip32.dll").c_str(), FALSE));
+    ASSERT_TRUE(CopyAcceptedLibrary(planted));
     ASSERT_TRUE(SetCurrentDirectoryA(planted.c_str()));
     SetUnzipDllFolder(empty.c_str());
 
