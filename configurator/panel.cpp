@@ -747,6 +747,10 @@ void CPanel::setConnected(bool connected)
         } else {
             m_powerButton->Disable();
             m_firmwareLabel->SetLabel(wxEmptyString);
+            // The bypass text belongs to no sizer: it leaves with the delay
+            // grid it stands over.  The next connection lays the grid out
+            // afresh and shows it again when the amplifier is bypassed.
+            m_liveBypassInfo->Hide();
             tail = true;
         }
     }

@@ -23,12 +23,6 @@ protected:
             draft.dspsetup[f.first].filename = f.second;
         panel->showDocument(false);
     }
-
-    bool covered(wxStaticText* info, wxTextCtrl* first, wxTextCtrl* last) const
-    {
-        const wxRect area(first->GetPosition(), last->GetRect().GetBottomRight());
-        return info->IsShown() && info->GetRect() == area;
-    }
 };
 
 TEST_F(DocumentFace, NewWindowShowsTheResetDraftBypassed)
@@ -215,6 +209,36 @@ TEST_F(DocumentFace, TypedValuesCommitOnEnterAndOnLeavingTheBox)
     EXPECT_EQ(panel->m_temperature->GetValue(), "18.5");
     leave(panel->m_temperature);
     EXPECT_TRUE(messages.empty());
+}
+
+TEST_F(DocumentFace, ChannelCountEnablesTheDelayColumns)
+{
+    // One or two channels leave columns 3 and 4 shown but disabled; three or
+    // more enable all four.
+    struct Case
+    {
+        int channels;
+        bool enabled[4];
+    };
+    const Case cases[] = {
+        {1, {true, true, false, false}},
+        {2, {true, true, false, false}},
+        {3, {true, true, true, true}},
+        {4, {true, true, true, true}},
+    };
+    draft.dspsetup[0].filename = "a.qds";
+    draft.activedspsetup = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.channels);
+        draft.numberOfChannels = c.channels;
+        panel->showDocument(true);
+        for (int column = 0; column < 4; ++column) {
+            EXPECT_TRUE(panel->m_delayInput[column]->IsShown()) << column;
+            EXPECT_EQ(panel->m_delayInput[column]->IsEnabled(), c.enabled[column]) << column;
+            EXPECT_EQ(panel->m_delayOutput[column]->IsEnabled(), c.enabled[column]) << column;
+        }
+        EXPECT_FALSE(panel->m_bypassInfo->IsShown());
+    }
 }
 
 TEST_F(DocumentFace, ModelChangesTheSlotsShownOnlyWhileDisconnected)
