@@ -241,6 +241,62 @@ TEST_F(LiveFace, ResetAllStopsAtTheFirstNameNotAcknowledged)
     EXPECT_EQ(panel->m_liveList->GetItemText(3), " 4 Four.qds");
 }
 
+TEST_F(LiveFace, ZeroDelaysSendsEachDelayAndZeroesTheLiveValues)
+{
+    connect("--firmware 310 --model V0100", "active 1\nsetup 1 0000 0000 Intro\nchannel 2 in 960 out 480 mute n\n");
+    ASSERT_NE(live.channel[1].delayXLR, 0.0);
+    live.modified = false;
+    answers = {wxNO};
+    click(ID_LIVE_ZERO_DELAYS);
+    EXPECT_EQ(count("delayi"), 0u);
+    answers = {wxYES};
+    click(ID_LIVE_ZERO_DELAYS);
+    for (int c = 1; c <= 4; ++c) {
+        EXPECT_EQ(count(wxString::Format("delayi%d00000", c).ToStdString()), 1u) << c;
+        EXPECT_EQ(count(wxString::Format("delayo%d00000", c).ToStdString()), 1u) << c;
+    }
+    EXPECT_EQ(live.channel[1].delayXLR, 0.0);
+    EXPECT_EQ(live.channel[1].delayDAY, 0.0);
+    EXPECT_FALSE(live.modified);
+    EXPECT_EQ(panel->m_liveDelayInput[1]->GetValue(), "0.00");
+    EXPECT_EQ(messages.back().text, "Do you really want to set all delay-values back to zero?");
+}
+
+TEST_F(LiveFace, PowerIsSentAfterEveryAnswerAndOnNeedsThePowerDialog)
+{
+    // The power box stays hidden; its handler is driven directly.
+    connect("--firmware 310 --model V0100");
+    live.powerOn = false;
+    struct Step
+    {
+        int answer;
+        bool powerOn;       // afterwards
+        const char* sent;   // the command that goes out
+        const char* asked;  // the question, or "" for the power dialog
+    };
+    const Step steps[] = {
+        {wxNO, false, "pwrnn", ""}, // a declined question sends the state again
+        {wxYES, true, "pwryy", ""},
+        {wxNO, true, "pwryy", "Do you want to switch off the Amplifier?"},
+        {wxYES, false, "pwrnn", "Do you want to switch off the Amplifier?"},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.sent);
+        messages.clear();
+        const size_t before = count(step.sent);
+        answers = {step.answer};
+        click(ID_LIVE_POWER);
+        EXPECT_EQ(live.powerOn, step.powerOn);
+        EXPECT_EQ(count(step.sent), before + 1);
+        ASSERT_EQ(messages.size(), 1u);
+        if (*step.asked)
+            EXPECT_EQ(messages[0].text, step.asked);
+        else
+            EXPECT_EQ(messages[0].style, 0); // the power dialog, not a message box
+        EXPECT_EQ(panel->m_powerButton->GetLabel(), step.powerOn ? "Power Off" : "Power On");
+    }
+}
+
 TEST_F(LiveFace, PortPickedFromTheListDisconnectsOnlyForAnotherPort)
 {
     connect("--firmware 310 --model V0100");
