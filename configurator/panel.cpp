@@ -315,6 +315,8 @@ wxString CPanel::portText() const
 
 bool CPanel::confirmWarning(const wxString& text)
 {
+    // With confirmations off the dialog is not built at all: unshown, it
+    // would change nothing.
     if (!wxGetApp().confirmDialogs)
         return true;
     CWarningDialog dialog(this, text);
