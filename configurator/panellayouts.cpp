@@ -96,7 +96,8 @@ wxFlexGridSizer* delayGrid(wxWindow* parent, int zeroId, int inputId, int output
 {
     wxFlexGridSizer* grid = new wxFlexGridSizer(5, 0, 0);
     const int cell = wxALIGN_CENTER | wxALL;
-    // Each title and tool tip is a text of the catalog of its own.
+    // The channel titles and tool tips are looked up whole, as the message
+    // catalog holds them, not built from a numbered pattern.
     const wxString titles[4] = {_("Channel 1"), _("Channel 2"), _("Channel 3"), _("Channel 4")};
     const wxString muteTips[4] = {_("Mute Channel 1 Output"), _("Mute Channel 2 Output"), _("Mute Channel 3 Output"),
                                   _("Mute Channel 4 Output")};
