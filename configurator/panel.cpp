@@ -315,6 +315,8 @@ wxString CPanel::portText() const
 
 bool CPanel::confirmWarning(const wxString& text)
 {
+    // With confirmations off the dialog is not built at all: unshown, it
+    // would change nothing.
     if (!wxGetApp().confirmDialogs)
         return true;
     CWarningDialog dialog(this, text);
@@ -747,6 +749,10 @@ void CPanel::setConnected(bool connected)
         } else {
             m_powerButton->Disable();
             m_firmwareLabel->SetLabel(wxEmptyString);
+            // The bypass text belongs to no sizer: it leaves with the delay
+            // grid it stands over.  The next connection lays the grid out
+            // afresh and shows it again when the amplifier is bypassed.
+            m_liveBypassInfo->Hide();
             tail = true;
         }
     }

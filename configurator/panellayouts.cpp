@@ -96,9 +96,14 @@ wxFlexGridSizer* delayGrid(wxWindow* parent, int zeroId, int inputId, int output
 {
     wxFlexGridSizer* grid = new wxFlexGridSizer(5, 0, 0);
     const int cell = wxALIGN_CENTER | wxALL;
+    // The channel titles and tool tips are looked up whole, as the message
+    // catalog holds them, not built from a numbered pattern.
+    const wxString titles[4] = {_("Channel 1"), _("Channel 2"), _("Channel 3"), _("Channel 4")};
+    const wxString muteTips[4] = {_("Mute Channel 1 Output"), _("Mute Channel 2 Output"), _("Mute Channel 3 Output"),
+                                  _("Mute Channel 4 Output")};
     add(grid, button(parent, zeroId, _("Zero Delays")), 0, cell, 0);
-    for (int c = 1; c <= 4; ++c)
-        add(grid, label(parent, wxString::Format(_("Channel %d"), c)), 0, cell, 10);
+    for (const wxString& t : titles)
+        add(grid, label(parent, t), 0, cell, 10);
     const long delayStyle = wxTE_PROCESS_ENTER | wxTE_RIGHT | wxCLIP_SIBLINGS;
     // A hidden delay box keeps its place in the grid, so the text that stands
     // in for the boxes while the DSP is bypassed can cover exactly that area.
@@ -113,7 +118,7 @@ wxFlexGridSizer* delayGrid(wxWindow* parent, int zeroId, int inputId, int output
         0);
     for (int c = 0; c < 4; ++c) {
         wxCheckBox* mute = new wxCheckBox(parent, muteId + c, _("Mute"), wxDefaultPosition, wxDefaultSize, 0);
-        mute->SetToolTip(wxString::Format(_("Mute Channel %d Output"), c + 1));
+        mute->SetToolTip(muteTips[c]);
         add(grid, mute, 0, cell, 0);
     }
     return grid;

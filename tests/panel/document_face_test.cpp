@@ -23,12 +23,6 @@ protected:
             draft.dspsetup[f.first].filename = f.second;
         panel->showDocument(false);
     }
-
-    bool covered(wxStaticText* info, wxTextCtrl* first, wxTextCtrl* last) const
-    {
-        const wxRect area(first->GetPosition(), last->GetRect().GetBottomRight());
-        return info->IsShown() && info->GetRect() == area;
-    }
 };
 
 TEST_F(DocumentFace, NewWindowShowsTheResetDraftBypassed)
@@ -217,11 +211,73 @@ TEST_F(DocumentFace, TypedValuesCommitOnEnterAndOnLeavingTheBox)
     EXPECT_TRUE(messages.empty());
 }
 
+TEST_F(DocumentFace, ZeroDelaysAsksEveryTimeAndZeroesTheDraftsChannels)
+{
+    // Three channels and the draft bypassed: the button still works, and the
+    // fourth channel lies beyond the count.
+    draft.numberOfChannels = 3;
+    for (int c = 0; c < 4; ++c) {
+        draft.channel[c].delayXLR = 1.5;
+        draft.channel[c].delayDAY = 2.5;
+    }
+    panel->showDocument(false);
+    answers = {wxNO, wxYES, wxYES};
+    click(ID_DOC_ZERO_DELAYS);
+    EXPECT_EQ(draft.channel[0].delayXLR, 1.5);
+    EXPECT_FALSE(draft.modified);
+    click(ID_DOC_ZERO_DELAYS);
+    for (int c = 0; c < 3; ++c) {
+        EXPECT_EQ(draft.channel[c].delayXLR, 0.0) << c;
+        EXPECT_EQ(draft.channel[c].delayDAY, 0.0) << c;
+    }
+    EXPECT_EQ(draft.channel[3].delayDAY, 2.5);
+    EXPECT_TRUE(draft.modified);
+    EXPECT_EQ(panel->m_delayOutput[2]->GetValue(), "0.00");
+    // Nothing left to zero: asked again, and the draft stays unmodified.
+    draft.modified = false;
+    click(ID_DOC_ZERO_DELAYS);
+    EXPECT_FALSE(draft.modified);
+    ASSERT_EQ(messages.size(), 3u);
+    EXPECT_EQ(messages[2].text, "Do you really want to set all delay-values back to zero?");
+    EXPECT_EQ(messages[2].style & (wxICON_QUESTION | wxYES_NO), wxICON_QUESTION | wxYES_NO);
+}
+
+TEST_F(DocumentFace, ChannelCountEnablesTheDelayColumns)
+{
+    // One or two channels leave columns 3 and 4 shown but disabled; three or
+    // more enable all four.
+    struct Case
+    {
+        int channels;
+        bool enabled[4];
+    };
+    const Case cases[] = {
+        {1, {true, true, false, false}},
+        {2, {true, true, false, false}},
+        {3, {true, true, true, true}},
+        {4, {true, true, true, true}},
+    };
+    draft.dspsetup[0].filename = "a.qds";
+    draft.activedspsetup = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.channels);
+        draft.numberOfChannels = c.channels;
+        panel->showDocument(true);
+        for (int column = 0; column < 4; ++column) {
+            EXPECT_TRUE(panel->m_delayInput[column]->IsShown()) << column;
+            EXPECT_EQ(panel->m_delayInput[column]->IsEnabled(), c.enabled[column]) << column;
+            EXPECT_EQ(panel->m_delayOutput[column]->IsEnabled(), c.enabled[column]) << column;
+        }
+        EXPECT_FALSE(panel->m_bypassInfo->IsShown());
+    }
+}
+
 TEST_F(DocumentFace, ModelChangesTheSlotsShownOnlyWhileDisconnected)
 {
     draft.model = 2;
     draft.numberOfDspSetups = 300;
     draft.dspsetup[200].filename = "C:\\s\\high.qds";
+    draft.activedspsetup = 200;
     panel->showDocument(false);
     EXPECT_EQ(panel->m_modelChoice->GetSelection(), 2);
 
@@ -231,6 +287,17 @@ TEST_F(DocumentFace, ModelChangesTheSlotsShownOnlyWhileDisconnected)
     EXPECT_EQ(draft.numberOfDspSetups, 5);
     EXPECT_EQ(panel->m_list->GetItemCount(), 5);
     EXPECT_TRUE(draft.modified);
+    // The active setup beyond the new count stays active, unseen.
+    EXPECT_EQ(draft.activedspsetup, 200);
+    EXPECT_FALSE(panel->m_bypassInfo->IsShown());
+    EXPECT_TRUE(panel->m_bypassButton->IsEnabled());
+    for (long row = 0; row < panel->m_list->GetItemCount(); ++row) {
+        wxListItem item;
+        item.SetId(row);
+        item.SetMask(wxLIST_MASK_IMAGE);
+        panel->m_list->GetItem(item);
+        EXPECT_EQ(item.GetImage(), 0) << row;
+    }
     panel->m_modelChoice->SetSelection(2);
     click(ID_DOC_MODEL, wxEVT_CHOICE);
     EXPECT_EQ(panel->m_list->GetItemText(200), "201 high.qds");

@@ -73,7 +73,7 @@ protected:
 TEST_F(LiveFace, ConnectShowsTheAmplifierAndDisconnectHidesIt)
 {
     connect("--firmware 310 --model V0100 --name Stage",
-            "active 2\nsetup 2 0000 0000 Intro\nchannel 1 in 960 out 0 mute n\n");
+            "active 2\nsetup 2 0000 0000 Intro\nsetup 4 0000 0000 Band\nchannel 1 in 960 out 0 mute n\n");
     EXPECT_EQ(wxGetApp().draftDocument.port, sim->port());
     EXPECT_EQ(panel->m_firmwareLabel->GetLabel(), "V0310");
     EXPECT_FALSE(panel->m_connectionButton->IsEnabled());
@@ -96,6 +96,15 @@ TEST_F(LiveFace, ConnectShowsTheAmplifierAndDisconnectHidesIt)
     EXPECT_EQ(panel->m_liveList->GetNextItem(-1, wxLIST_NEXT_ALL, wxLIST_STATE_SELECTED), 1);
     EXPECT_TRUE(panel->m_liveSetupEnableButton->IsEnabled());
 
+    // The filter keeps the selection on the same row, which may now show
+    // another slot; a row beyond the filtered list selects nothing.
+    panel->m_liveFilter->SetValue(":.");
+    EXPECT_EQ(rows(panel->m_liveList), (std::vector<wxString>{" 2 Intro.qds", " 4 Band.qds"}));
+    EXPECT_EQ(panel->m_liveList->GetNextItem(-1, wxLIST_NEXT_ALL, wxLIST_STATE_SELECTED), 1);
+    panel->m_liveFilter->SetValue("band");
+    EXPECT_EQ(panel->m_liveList->GetSelectedItemCount(), 0);
+    EXPECT_FALSE(panel->m_liveSetupEnableButton->IsEnabled());
+
     frame->closeConnection();
     EXPECT_EQ(panel->m_firmwareLabel->GetLabel(), "");
     EXPECT_TRUE(panel->m_connectionButton->IsEnabled());
@@ -113,9 +122,21 @@ TEST_F(LiveFace, OldFirmwareLeavesNameAndResetAllOff)
     EXPECT_EQ(panel->m_ampname->GetValue(), "Not supported in this Firmwareversion");
     EXPECT_FALSE(panel->m_resetAllButton->IsEnabled());
     EXPECT_EQ(panel->m_liveList->GetItemText(0), " 1 [Cannot Read with this Firmware Version]");
-    // Bypassed: the text stands over the delay boxes.
-    EXPECT_TRUE(panel->m_liveBypassInfo->IsShown());
+    // Bypassed: the text stands over the delay boxes, also after a resize.
+    EXPECT_TRUE(covered(panel->m_liveBypassInfo, panel->m_liveDelayInput[0], panel->m_liveDelayOutput[3]));
     EXPECT_FALSE(panel->m_liveDelayInput[0]->IsShown());
+    frame->SetSize(frame->GetSize() + wxSize(150, 80));
+    panel->Layout();
+    EXPECT_TRUE(covered(panel->m_liveBypassInfo, panel->m_liveDelayInput[0], panel->m_liveDelayOutput[3]));
+
+    // It leaves with the amplifier area, and comes back with the next
+    // connection to a bypassed amplifier.
+    frame->closeConnection();
+    EXPECT_FALSE(panel->m_liveBypassInfo->IsShown());
+    answers.push_back(wxOK);
+    click(ID_LIVE_CONNECT);
+    ASSERT_TRUE(frame->isPortOpen());
+    EXPECT_TRUE(covered(panel->m_liveBypassInfo, panel->m_liveDelayInput[0], panel->m_liveDelayOutput[3]));
 }
 
 TEST_F(LiveFace, DelayIsSentOnceAndAPairTooBigSendsNothing)
@@ -200,6 +221,82 @@ TEST_F(LiveFace, ResetAllAsksTwiceAndClearsEverything)
     EXPECT_EQ(panel->m_liveList->GetItemText(0), " 1 [Setup is empty or unknown and cannot be used]");
 }
 
+TEST_F(LiveFace, ResetAllStopsAtTheFirstNameNotAcknowledged)
+{
+    connect("--firmware 310 --model V0100 --wrong-echo setname003",
+            "setup 1 0000 0000 One\nsetup 2 0000 0000 Two\nsetup 3 0000 0000 Three\nsetup 4 0000 0000 Four\n");
+    // Without confirmations only the WARNING question is asked.
+    wxGetApp().confirmDialogs = false;
+    answers = {wxYES, wxOK};
+    click(ID_LIVE_RESET_ALL);
+    ASSERT_EQ(messages.size(), 2u);
+    EXPECT_TRUE(messages[0].text.StartsWith("WARNING: This will erase all data from the amplifier."));
+    EXPECT_EQ(count("dspoff"), 1u);
+    EXPECT_EQ(count("setname"), 3u);
+    EXPECT_EQ(count("delayres"), 0u);
+    EXPECT_TRUE(live.dspsetup[0].filename.empty());
+    EXPECT_TRUE(live.dspsetup[1].filename.empty());
+    EXPECT_EQ(live.dspsetup[2].filename, "Three.qds");
+    EXPECT_EQ(live.dspsetup[3].filename, "Four.qds");
+    EXPECT_EQ(panel->m_liveList->GetItemText(3), " 4 Four.qds");
+}
+
+TEST_F(LiveFace, ZeroDelaysSendsEachDelayAndZeroesTheLiveValues)
+{
+    connect("--firmware 310 --model V0100", "active 1\nsetup 1 0000 0000 Intro\nchannel 2 in 960 out 480 mute n\n");
+    ASSERT_NE(live.channel[1].delayXLR, 0.0);
+    live.modified = false;
+    answers = {wxNO};
+    click(ID_LIVE_ZERO_DELAYS);
+    EXPECT_EQ(count("delayi"), 0u);
+    answers = {wxYES};
+    click(ID_LIVE_ZERO_DELAYS);
+    for (int c = 1; c <= 4; ++c) {
+        EXPECT_EQ(count(wxString::Format("delayi%d00000", c).ToStdString()), 1u) << c;
+        EXPECT_EQ(count(wxString::Format("delayo%d00000", c).ToStdString()), 1u) << c;
+    }
+    EXPECT_EQ(live.channel[1].delayXLR, 0.0);
+    EXPECT_EQ(live.channel[1].delayDAY, 0.0);
+    EXPECT_FALSE(live.modified);
+    EXPECT_EQ(panel->m_liveDelayInput[1]->GetValue(), "0.00");
+    EXPECT_EQ(messages.back().text, "Do you really want to set all delay-values back to zero?");
+}
+
+TEST_F(LiveFace, PowerIsSentAfterEveryAnswerAndOnNeedsThePowerDialog)
+{
+    // The power box stays hidden; its handler is driven directly.
+    connect("--firmware 310 --model V0100");
+    live.powerOn = false;
+    struct Step
+    {
+        int answer;
+        bool powerOn;       // afterwards
+        const char* sent;   // the command that goes out
+        const char* asked;  // the question, or "" for the power dialog
+    };
+    const Step steps[] = {
+        {wxNO, false, "pwrnn", ""}, // a declined question sends the state again
+        {wxYES, true, "pwryy", ""},
+        {wxNO, true, "pwryy", "Do you want to switch off the Amplifier?"},
+        {wxYES, false, "pwrnn", "Do you want to switch off the Amplifier?"},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.sent);
+        messages.clear();
+        const size_t before = count(step.sent);
+        answers = {step.answer};
+        click(ID_LIVE_POWER);
+        EXPECT_EQ(live.powerOn, step.powerOn);
+        EXPECT_EQ(count(step.sent), before + 1);
+        ASSERT_EQ(messages.size(), 1u);
+        if (*step.asked)
+            EXPECT_EQ(messages[0].text, step.asked);
+        else
+            EXPECT_EQ(messages[0].style, 0); // the power dialog, not a message box
+        EXPECT_EQ(panel->m_powerButton->GetLabel(), step.powerOn ? "Power Off" : "Power On");
+    }
+}
+
 TEST_F(LiveFace, PortPickedFromTheListDisconnectsOnlyForAnotherPort)
 {
     connect("--firmware 310 --model V0100");
@@ -234,6 +331,13 @@ TEST_F(LiveFace, TemperatureResendsTheDelaysWhileASetupIsActive)
     int ticks = 0;
     ASSERT_TRUE(CChannel::meter2tick(2.0, &ticks));
     EXPECT_EQ(after, wxString::Format("delayo3%05d<0D>delayt010<0D>", ticks).ToStdString());
+
+    // Warmer air sends them again too; the ticks follow the draft's
+    // temperature, which stays.
+    const size_t lowered = sent().size();
+    typeAndEnter(panel->m_liveTemperature, "30");
+    EXPECT_EQ(live.channel[2].delayDAY, 2.0);
+    EXPECT_EQ(sent().substr(lowered), wxString::Format("delayo3%05d<0D>delayt030<0D>", ticks).ToStdString());
     EXPECT_TRUE(messages.empty());
 }
 

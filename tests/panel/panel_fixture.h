@@ -123,6 +123,14 @@ protected:
             list->SetItemState(row, wxLIST_STATE_SELECTED, wxLIST_STATE_SELECTED);
     }
 
+    // The bypass text is shown and covers a delay grid exactly, from the
+    // first input box to the last output box.
+    static bool covered(wxStaticText* info, wxTextCtrl* first, wxTextCtrl* last)
+    {
+        const wxRect area(first->GetPosition(), last->GetRect().GetBottomRight());
+        return info->IsShown() && info->GetRect() == area;
+    }
+
     CFrame* frame = nullptr;
     CPanel* panel = nullptr;
     int answerNext(const wxString& text, long style)
