@@ -631,6 +631,7 @@ void CPanel::OnDelayKillFocus(wxFocusEvent& event)
 
 void CPanel::OnDelayInput(wxEvent& event)
 {
+    const CommitScope commit(m_committing);
     const int id = event.GetId();
     if (id < ID_DOC_DELAY_INPUT1 || id > ID_DOC_DELAY_OUTPUT1 + 3)
         return;
@@ -656,6 +657,7 @@ void CPanel::OnTemperatureKillFocus(wxFocusEvent& event)
 
 void CPanel::OnTemperatureInput()
 {
+    const CommitScope commit(m_committing);
     bool adopted = false;
     editTemperature(wxGetApp().draftDocument, m_temperature->GetValue(), this, &adopted);
     if (adopted)
@@ -924,6 +926,7 @@ void CPanel::OnLiveDelayKillFocus(wxFocusEvent& event)
 
 void CPanel::OnLiveDelayInput(wxEvent& event)
 {
+    const CommitScope commit(m_committing);
     const int id = event.GetId();
     if (id < ID_LIVE_DELAY_INPUT1 || id > ID_LIVE_DELAY_OUTPUT1 + 3)
         return;
@@ -959,6 +962,7 @@ void CPanel::OnLiveTemperatureKillFocus(wxFocusEvent& event)
 
 void CPanel::OnLiveTemperatureInput()
 {
+    const CommitScope commit(m_committing);
     CDocument& live = wxGetApp().liveDocument;
     bool adopted = false;
     if (editTemperature(live, m_liveTemperature->GetValue(), this, &adopted) != InputResult::Accepted)
@@ -991,6 +995,7 @@ void CPanel::OnLiveAmpnameKillFocus(wxFocusEvent& event)
 
 void CPanel::OnLiveAmpnameInput()
 {
+    const CommitScope commit(m_committing);
     CDocument& live = wxGetApp().liveDocument;
     if (live.firmwareVersion < CAmpLink::fwAcknowledge)
         return;

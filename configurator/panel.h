@@ -73,8 +73,23 @@ public:
 private:
     void enumComPorts();
     // A box that loses the focus because the window is being destroyed
-    // commits nothing (no message may open then).
-    bool acceptsFocusCommit() const { return !IsBeingDeleted(); }
+    // commits nothing (no message may open then); nor does one that loses it
+    // to the message box of a commit still running, which would report the
+    // same text twice or send the same value again.
+    bool acceptsFocusCommit() const { return !IsBeingDeleted() && !m_committing; }
+    // Marks a typed value's commit as running while it lives.
+    class CommitScope
+    {
+    public:
+        explicit CommitScope(bool& flag) : m_flag(flag), m_outer(flag) { m_flag = true; }
+        ~CommitScope() { m_flag = m_outer; }
+        CommitScope(const CommitScope&) = delete;
+        CommitScope& operator=(const CommitScope&) = delete;
+
+    private:
+        bool& m_flag;
+        bool m_outer;
+    };
     // The confirmation before a live activation, bypass or Reset all, asked
     // only while confirmations are on; true for Yes.
     bool confirmWarning(const wxString& text);
@@ -173,5 +188,7 @@ public:
     wxStaticText* m_firmwareLabel;
 
 private:
+    bool m_committing = false;
+
     wxDECLARE_EVENT_TABLE();
 };

@@ -203,6 +203,24 @@ TEST_F(DocumentFace, TypedValuesCommitOnEnterAndOnLeavingTheBox)
     EXPECT_EQ(draft.channel[0].delayDAY, 0.0);
     messages.clear();
 
+    // The message box takes the focus from the box it reports on; that focus
+    // loss does not report the same text a second time.
+    for (wxTextCtrl* box : {panel->m_delayOutput[0], panel->m_temperature}) {
+        bool focusTaken = false;
+        setMessageHook([&](const wxString& text, long style) {
+            if (!focusTaken) {
+                focusTaken = true;
+                leave(box);
+            }
+            return answerNext(text, style);
+        });
+        answers = {wxOK};
+        typeAndEnter(box, "abc");
+        EXPECT_EQ(messages.size(), 1u) << box->GetId();
+        messages.clear();
+    }
+    setMessageHook([this](const wxString& text, long style) { return answerNext(text, style); });
+
     // An accepted temperature stays as typed until the next refresh.
     typeAndEnter(panel->m_temperature, "18.5");
     EXPECT_EQ(draft.temperature, 18.5);
