@@ -206,9 +206,11 @@ int wxSerialPort::Write(const char* buffer, unsigned size)
     };
 
     // While a yielder is attached and has not been cancelled, input for the
-    // user interface is handed to it; a cancel only ends the yielding.
+    // user interface is handed to it; a cancel only ends the yielding. The
+    // time limit ends it too: a queue that never runs dry (a timer, a repaint
+    // after every yield) would otherwise keep a stalled write going for ever.
     if (yielder) {
-        while (!yielder->getCancelled()) {
+        while (!yielder->getCancelled() && remaining() > 0) {
             const DWORD r = MsgWaitForMultipleObjects(1, &ov->hEvent, FALSE, remaining(), kWakeMask);
             if (r != WAIT_OBJECT_0 + 1)
                 break;

@@ -227,20 +227,35 @@ TEST(SerialPort, IoctlReportsTheInputQueueAndErrorCounters)
 
 TEST(SerialPort, StalledWriteEndsAfterItsTimeLimitWithAShortCount)
 {
-    Connected c("--firmware 250 --stall-after 10");
-    ASSERT_CONNECTED(c);
-    startStalledUpload(c);
-    stallTheLine(c);
-    const std::string part(2000, 'A');
-    const ULONGLONG start = GetTickCount64();
-    const int written = writeText(c.port, part);
-    const ULONGLONG took = GetTickCount64() - start;
-    EXPECT_GE(written, 0);
-    EXPECT_LT(written, static_cast<int>(part.size()));
-    const unsigned long limit = c.port.writeTimeLimit(static_cast<unsigned>(part.size()));
-    EXPECT_EQ(limit, 2 * 348ul + 5000); // 2000 bytes of 10 bits at 57600 baud take 347.2 ms
-    EXPECT_GE(took + 50, limit);
-    EXPECT_LT(took, limit + 5000);
+    // Without a yielder, and with one that never cancels while input keeps
+    // coming after every yield (its queue never runs dry).
+    for (const bool yielding : {false, true}) {
+        SCOPED_TRACE(yielding ? "with a busy yielder" : "without a yielder");
+        Connected c("--firmware 250 --stall-after 10");
+        ASSERT_CONNECTED(c);
+        startStalledUpload(c);
+        stallTheLine(c);
+        CountingYielder yielder(-1);
+        if (yielding) {
+            c.port.yielder = &yielder;
+            PostThreadMessageA(GetCurrentThreadId(), WM_APP, 0, 0);
+        }
+        const std::string part(2000, 'A');
+        const ULONGLONG start = GetTickCount64();
+        const int written = writeText(c.port, part);
+        const ULONGLONG took = GetTickCount64() - start;
+        c.port.yielder = nullptr;
+        EXPECT_GE(written, 0);
+        EXPECT_LT(written, static_cast<int>(part.size()));
+        const unsigned long limit = c.port.writeTimeLimit(static_cast<unsigned>(part.size()));
+        EXPECT_EQ(limit, 2 * 348ul + 5000); // 2000 bytes of 10 bits at 57600 baud take 347.2 ms
+        EXPECT_GE(took + 50, limit);
+        EXPECT_LT(took, limit + 5000);
+        EXPECT_EQ(yielder.yields > 0, yielding);
+        MSG msg;
+        while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE))
+            ;
+    }
 }
 
 TEST(SerialPort, YielderRunsWhileTheWriteIsPendingUntilCancelled)
