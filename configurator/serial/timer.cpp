@@ -7,7 +7,7 @@ static_assert(sizeof(UINT) == sizeof(unsigned) && sizeof(DWORD_PTR) == sizeof(un
               "timer.h spells the multimedia timer callback's types by hand");
 
 timer::timer(unsigned ms, int* flag_, void* (*expired_)(void*))
-    : interval(ms == 0 ? 1 : ms), flag(flag_), expired(expired_), id(0)
+    : interval(ms == 0 ? 1 : ms), flag(flag_), expired(expired_), id(0), done(true)
 {
 }
 
@@ -24,12 +24,15 @@ void CALLBACK timer::onExpiry(unsigned, unsigned, unsigned long long user,
         self->expired(nullptr);
     if (self->flag)
         *static_cast<volatile int*>(self->flag) = 1;
-    self->id = 0;
+    // The timer is forgotten: stop() no longer kills it, and may now let the
+    // object (and the caller's flag) go.
+    self->done = true;
 }
 
 int timer::start()
 {
     stop();
+    done = false;
     const UINT resolution = interval < 11 ? 1 : 5;
     const MMRESULT started = timeSetEvent(interval, resolution,
                                           reinterpret_cast<LPTIMECALLBACK>(&timer::onExpiry),
@@ -42,8 +45,14 @@ int timer::start()
 int timer::stop()
 {
     const unsigned running = id.exchange(0);
-    if (running)
-        timeKillEvent(running);
+    if (!running || done)
+        return 0;
+    // A one-shot timer leaves the system's list as it fires, so killing it
+    // fails while its expiry runs; TIME_KILL_SYNCHRONOUS waits only for
+    // timers still listed. Then the expiry is waited for here.
+    if (timeKillEvent(running) != TIMERR_NOERROR)
+        while (!done)
+            SwitchToThread();
     return 0;
 }
 

@@ -17,7 +17,9 @@ public:
     // Stops a running timer, then starts one: 0, or -1 when the system
     // refuses the timer.
     int start();
-    // Kills a running timer: 0.
+    // Kills a running timer: 0. When the timer has already expired and its
+    // expiry is still running on the timer thread, waits until that is done,
+    // so neither this object nor the caller's flag is touched after stop().
     int stop();
 
 private:
@@ -28,6 +30,8 @@ private:
     int* flag;
     void* (*expired)(void*);
     std::atomic<unsigned> id;
+    // Set by the expiry as its very last touch of this object.
+    std::atomic<bool> done;
 };
 
 // Sleeps ms milliseconds with the system timer resolution raised to 1 ms.

@@ -186,6 +186,56 @@ TEST(Timer, ExpiryCallsTheFunctionAndRaisesTheFlag)
     CloseHandle(g_expired);
 }
 
+namespace {
+// An expiry that tells it has begun and then waits to be let go.
+HANDLE g_entered;
+HANDLE g_release;
+void* onBlockingExpiry(void*)
+{
+    SetEvent(g_entered);
+    WaitForSingleObject(g_release, 10000);
+    return nullptr;
+}
+
+struct StopDuringExpiry
+{
+    timer* t;
+    HANDLE stopping;
+    volatile int* flag;
+    int flagWhenStopped = -1;
+};
+
+DWORD WINAPI stopTimer(void* argument)
+{
+    StopDuringExpiry* s = static_cast<StopDuringExpiry*>(argument);
+    SetEvent(s->stopping);
+    s->t->stop();
+    s->flagWhenStopped = *s->flag;
+    return 0;
+}
+} // namespace
+
+TEST(Timer, StopWaitsForAnExpiryThatIsRunning)
+{
+    // A reader that ends (and lets its timer and flag go) just as the timer
+    // fires must not have them written after stop() has returned.
+    g_entered = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+    g_release = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+    int flag = 0;
+    timer t(1, &flag, &onBlockingExpiry);
+    ASSERT_EQ(t.start(), 0);
+    ASSERT_EQ(WaitForSingleObject(g_entered, 5000), WAIT_OBJECT_0);
+    StopDuringExpiry s{&t, CreateEventA(nullptr, TRUE, FALSE, nullptr), &flag};
+    const HANDLE stopper = CreateThread(nullptr, 0, &stopTimer, &s, 0, nullptr);
+    ASSERT_NE(stopper, nullptr);
+    ASSERT_EQ(WaitForSingleObject(s.stopping, 5000), WAIT_OBJECT_0);
+    SetEvent(g_release);
+    ASSERT_EQ(WaitForSingleObject(stopper, 10000), WAIT_OBJECT_0);
+    EXPECT_EQ(s.flagWhenStopped, 1);
+    for (HANDLE h : {stopper, s.stopping, g_entered, g_release})
+        CloseHandle(h);
+}
+
 TEST(SerialSettings, TextShowsDataBitsParityStopBitsBaudAndDevice)
 {
     // A port whose settings are set by an open that fails at once: the
