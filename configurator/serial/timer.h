@@ -19,7 +19,8 @@ public:
     int start();
     // Kills a running timer: 0. When the timer has already expired and its
     // expiry is still running on the timer thread, waits until that is done,
-    // so neither this object nor the caller's flag is touched after stop().
+    // so neither this object nor the caller's flag is touched after stop()
+    // (hence never to be called from the expiry function itself).
     int stop();
 
 private:
