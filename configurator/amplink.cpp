@@ -569,6 +569,8 @@ bool CAmpLink::receiveGetnameA(CDocument& doc)
             if (!decodeUtf8(pending.substr(pos, cr - pos), &text))
                 return false;
             pos = cr + 1;
+            // The amplifier spells its unknown-command line "Wrong command !";
+            // either spelling ends the read.
             if (text.CmpNoCase("Wrong Command !") == 0) {
                 wrongCommand = true;
             } else if (line.Matches(text) && slot < CDocument::maxDspSetups) {
