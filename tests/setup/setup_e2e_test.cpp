@@ -40,16 +40,6 @@ void Screenshot(HWND window, const std::string& name) {
     EXPECT_TRUE(SaveScreenshot(window, kScreenshotsUnix + "/" + name + ".png")) << name;
 }
 
-// Waits until the text file holds `part` (a program started by setup writes it).
-bool WaitForFileText(const std::string& path, const std::string& part, DWORD timeoutMs = 20000) {
-    DWORD start = GetTickCount();
-    while (WinTempDir::read(path).find(part) == std::string::npos) {
-        if (GetTickCount() - start > timeoutMs) return false;
-        Sleep(50);
-    }
-    return true;
-}
-
 class SetupTest : public testing::Test {
 protected:
     void SetUp() override {
