@@ -2,9 +2,12 @@
 // dialog (from the English driver's template), its status lines and bar, the
 // message pump with the quit message and F3, and the in-memory message box.
 #include "language_fixture.h"
+#include "script_fixture.h"
+#include "sequence.h"
 #include "setup_resources.h"
 #include "setup_state.h"
 #include "ui.h"
+#include "win_temp_dir.h"
 
 #include <gtest/gtest.h>
 
@@ -174,6 +177,156 @@ TEST_F(UiServices, MessageBoxButtonsAndAnswers) {
         EXPECT_EQ(press.buttons, c.buttons);
         pendingPress = NULL;
     }
+}
+
+// The script's layout of a dialog, seen on the progress dialog of the English
+// driver (its heading "Copying files" names its layout section).
+class DialogLayout : public ScriptTest {
+protected:
+    void SetUp() override {
+        LanguageDriver = LoadEnglishDriver();
+        ASSERT_TRUE(LanguageDriver);
+        RegisterProgressBarClass(GetModuleHandleA(NULL));
+    }
+    void TearDown() override {
+        CloseProgressDialog();
+        FreeLibrary(LanguageDriver);
+        LanguageDriver = NULL;
+        ScriptTest::TearDown();
+    }
+    // A rectangle of dialog units in pixels of this dialog.
+    static RECT Pixels(HWND dialog, int x, int y, int w, int h) {
+        RECT r = {x, y, w, h};
+        MapDialogRect(dialog, &r);
+        return r;
+    }
+    static RECT ClientRectOf(HWND dialog, HWND child) {
+        RECT r;
+        GetWindowRect(child, &r);
+        MapWindowPoints(NULL, dialog, reinterpret_cast<POINT*>(&r), 2);
+        return r;
+    }
+};
+
+TEST_F(DialogLayout, WindowPosSharesOutTheFreeScreenSpace) {
+    struct Case {
+        const char* line;
+        int x, y;  // percent of the free space
+    } cases[] = {
+        {"", 50, 50},  // no key: the middle
+        {"windowpos=0,0\n", 0, 0},
+        {"windowpos=100,100\n", 100, 100},
+        {"windowpos=25,75\n", 25, 75},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        load(std::string("[dialogdeu]\n") + c.line);
+        HWND dialog = OpenProgressDialog(NULL, 0);
+        ASSERT_TRUE(dialog);
+        RECT r;
+        GetWindowRect(dialog, &r);
+        EXPECT_EQ(r.left, MulDiv(GetSystemMetrics(SM_CXSCREEN) - (r.right - r.left), c.x, 100));
+        EXPECT_EQ(r.top, MulDiv(GetSystemMetrics(SM_CYSCREEN) - (r.bottom - r.top), c.y, 100));
+        // A caption naming no key of the script keeps its text.
+        char caption[64];
+        GetWindowTextA(dialog, caption, sizeof caption);
+        EXPECT_STREQ(caption, "dialogdeu.caption");
+        CloseProgressDialog();
+    }
+}
+
+TEST_F(DialogLayout, SectionNamedByTheHeadingSizesMovesAndAddsControls) {
+    load("[dialogdeu]\ncaption=\"Testanwendung Setup\"\n"
+         "[\"Copying files\"]\n"
+         "SIZE=0,0,0,0,300,200\n"
+         "\"CONTROL&cancel\",-2,button,0,10,20,42,16\n"
+         "\"CONTROLZusatztext\",-3,static,0,117,150,100,10\n"
+         "\"CONTROLNichts\",-3,keine.klasse,0,1,1,1,1\n");
+    HBITMAP picture = CreateBitmap(8, 8, 1, 1, NULL);
+    WizardBitmap = picture;
+    HWND dialog = OpenProgressDialog(NULL, 0);
+    WizardBitmap = NULL;
+    ASSERT_TRUE(dialog);
+    char caption[64];
+    GetWindowTextA(dialog, caption, sizeof caption);
+    EXPECT_STREQ(caption, "Testanwendung Setup");
+
+    RECT size = Pixels(dialog, 300, 200, 0, 0);
+    RECT window;
+    GetWindowRect(dialog, &window);
+    EXPECT_EQ(window.right - window.left, size.left);
+    EXPECT_EQ(window.bottom - window.top, size.top);
+
+    // The Cancel button, found by its text without regard to case, moved.
+    RECT expected = Pixels(dialog, 10, 20, 42, 16);
+    RECT cancel = ClientRectOf(dialog, GetDlgItem(dialog, IDC_CANCEL));
+    EXPECT_EQ(cancel.left, expected.left);
+    EXPECT_EQ(cancel.top, expected.top);
+    EXPECT_EQ(cancel.right - cancel.left, expected.right);
+    EXPECT_EQ(cancel.bottom - cancel.top, expected.bottom);
+
+    // A control of that text did not exist: one of the named class is added.
+    HWND added = FindWindowExA(dialog, NULL, "static", "Zusatztext");
+    ASSERT_TRUE(added);
+    EXPECT_EQ(GetWindowLongPtrA(added, GWLP_ID), -1);
+    EXPECT_EQ(reinterpret_cast<HGDIOBJ>(SendMessageA(added, WM_GETFONT, 0, 0)), GetStockObject(ANSI_VAR_FONT));
+    expected = Pixels(dialog, 117, 150, 100, 10);
+    RECT addedRect = ClientRectOf(dialog, added);
+    EXPECT_EQ(addedRect.left, expected.left);
+    EXPECT_EQ(addedRect.top, expected.top);
+    // A class that cannot be created places nothing.
+    EXPECT_FALSE(FindWindowExA(dialog, NULL, NULL, "Nichts"));
+
+    EXPECT_EQ(reinterpret_cast<HBITMAP>(SendDlgItemMessageA(dialog, IDC_PICTURE, STM_GETIMAGE, IMAGE_BITMAP, 0)),
+              picture);
+    CloseProgressDialog();
+    DeleteObject(picture);
+}
+
+// The blue palette of palette mode: 129 entries, blue falling from 168 to 19
+// (the division truncated toward zero), none collapsed into the system's.
+TEST(BluePalette, BlueFallsFrom168To19) {
+    HPALETTE palette = CreateBluePalette();
+    ASSERT_TRUE(palette);
+    PALETTEENTRY entries[130] = {};
+    EXPECT_EQ(GetPaletteEntries(palette, 0, 130, entries), 129u);
+    const struct {
+        int k;
+        BYTE blue;
+    } cases[] = {{0, 168}, {1, 167}, {64, 93}, {127, 20}, {128, 19}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.k);
+        EXPECT_EQ(entries[c.k].peRed, 0);
+        EXPECT_EQ(entries[c.k].peGreen, 0);
+        EXPECT_EQ(entries[c.k].peBlue, c.blue);
+        EXPECT_EQ(entries[c.k].peFlags, PC_NOCOLLAPSE);
+    }
+    DeleteObject(palette);
+}
+
+// A placeable metafile file: its 22-byte header is skipped and the metafile
+// behind it read whole; a file with nothing behind the header gives none.
+TEST(PlaceableMetafile, SkipsTheHeaderAndReadsTheMetafile) {
+    HDC recorder = CreateMetaFileA(NULL);
+    ASSERT_TRUE(recorder);
+    Rectangle(recorder, 0, 0, 100, 50);
+    HMETAFILE original = CloseMetaFile(recorder);
+    ASSERT_TRUE(original);
+    std::string bits(GetMetaFileBitsEx(original, 0, NULL), '\0');
+    GetMetaFileBitsEx(original, static_cast<UINT>(bits.size()), &bits[0]);
+    DeleteMetaFile(original);
+
+    WinTempDir dir;
+    const std::string header("\xD7\xCD\xC6\x9A" + std::string(18, '\0'));
+    HMETAFILE loaded = LoadPlaceableMetafile(dir.write("bild.wmf", header + bits).c_str());
+    ASSERT_TRUE(loaded);
+    std::string read(GetMetaFileBitsEx(loaded, 0, NULL), '\0');
+    GetMetaFileBitsEx(loaded, static_cast<UINT>(read.size()), &read[0]);
+    EXPECT_EQ(read, bits);
+    DeleteMetaFile(loaded);
+
+    EXPECT_FALSE(LoadPlaceableMetafile(dir.write("leer.wmf", header).c_str()));
+    EXPECT_FALSE(LoadPlaceableMetafile(dir.file("fehlt.wmf").c_str()));
 }
 
 }  // namespace
