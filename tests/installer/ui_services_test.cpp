@@ -2,11 +2,13 @@
 // dialog (from the English driver's template), its status lines and bar, the
 // message pump with the quit message and F3, and the in-memory message box.
 #include "language_fixture.h"
+#include "modules.h"
 #include "script_fixture.h"
 #include "sequence.h"
 #include "setup_resources.h"
 #include "setup_state.h"
 #include "ui.h"
+#include "wizard.h"
 #include "win_temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -281,6 +283,76 @@ TEST_F(DialogLayout, SectionNamedByTheHeadingSizesMovesAndAddsControls) {
               picture);
     CloseProgressDialog();
     DeleteObject(picture);
+}
+
+// The driver's wizard pages, opened modeless in the test's own process and
+// driven through their commands.
+class WizardPage : public DialogLayout {
+protected:
+    HWND open(UINT templateId, DLGPROC proc) {
+        HWND page = CreateDialogParamA(LanguageDriver, MAKEINTRESOURCEA(templateId), NULL, proc, 0);
+        EXPECT_TRUE(page);
+        return page;
+    }
+};
+
+TEST_F(WizardPage, NextDropsOneTrailingBackslashOfTheTarget) {
+    load("[dialogdeu]\ndefdir32=Anwendung\n");
+    const struct {
+        const char* typed;
+        const char* stored;
+    } cases[] = {
+        {"C:\\Ziel", "C:\\Ziel"},
+        {"C:\\Ziel\\", "C:\\Ziel"},
+        {"C:\\Ziel\\\\", "C:\\Ziel\\"},  // of two, one stays
+        {"C:\\", "C:"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        HWND page = open(IDD_TARGET_FOLDER, TargetDirDlgProc);
+        ASSERT_TRUE(page);
+        char shown[MAX_PATH];
+        GetDlgItemTextA(page, IDC_TARGET_EDIT, shown, sizeof shown);
+        EXPECT_NE(std::string(shown).find("\\Anwendung"), std::string::npos) << shown;
+        SetDlgItemTextA(page, IDC_TARGET_EDIT, c.typed);
+        SendMessageA(page, WM_COMMAND, IDC_NEXT, 0);
+        EXPECT_STREQ(TargetFolder, c.stored);
+        DestroyWindow(page);
+    }
+    TargetFolder[0] = '\0';
+}
+
+// The boxes checked at the start are exactly the setup type's modules, in
+// whatever order the type names them; Next keeps the checked ids in the order
+// of the module lines; every button stays within the page.
+TEST_F(WizardPage, ModulePageChecksTheTypesModulesAndKeepsTheCheckedOnes) {
+    load("[ModulesDeu]\nmodA,\"Modul A\"\nmodB,\"Modul B\"\nmodC,\"Modul C\"\nmodD,\"Modul D\"\n"
+         "[type.custom]\nselectedmodules=modD,,modb\nspecial=userdef\n");
+    ASSERT_EQ(ReadSetupType("type.custom"), 1);
+    HWND page = open(IDD_MODULES, ModulesDlgProc);
+    ASSERT_TRUE(page);
+    const int checked[] = {BST_UNCHECKED, BST_CHECKED, BST_UNCHECKED, BST_CHECKED};
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(IsDlgButtonChecked(page, IDC_FIRST_MODULE + i), checked[i]) << i;
+    EXPECT_FALSE(GetDlgItem(page, IDC_FIRST_MODULE + 4));
+    // While the page is open the list holds every module id.
+    for (const char* id : {"modA", "modB", "modC", "modD"}) EXPECT_TRUE(IsModuleSelected(id)) << id;
+
+    RECT client;
+    GetClientRect(page, &client);
+    for (int id : {IDC_NEXT, IDC_BACK, IDC_CANCEL}) {
+        RECT r = ClientRectOf(page, GetDlgItem(page, id));
+        EXPECT_GE(r.left, 0) << id;
+        EXPECT_LE(r.right, client.right) << id;
+        EXPECT_LE(r.bottom, client.bottom) << id;
+    }
+
+    CheckDlgButton(page, IDC_FIRST_MODULE + 0, BST_CHECKED);
+    CheckDlgButton(page, IDC_FIRST_MODULE + 3, BST_UNCHECKED);
+    SendMessageA(page, WM_COMMAND, IDC_NEXT, 0);
+    EXPECT_EQ(std::string(SelectedModuleList), "modA");
+    EXPECT_EQ(std::string(SelectedModuleList + 5), "modB");
+    EXPECT_EQ(SelectedModuleList[10], '\0');
+    DestroyWindow(page);
 }
 
 // The blue palette of palette mode: 129 entries, blue falling from 168 to 19
