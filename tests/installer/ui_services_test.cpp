@@ -17,7 +17,8 @@
 
 namespace {
 
-class UiServices : public ::testing::Test {
+// Scripts are read as in ScriptTest and freed with it.
+class UiServices : public ScriptTest {
 protected:
     void SetUp() override {
         LanguageDriver = LoadEnglishDriver();
@@ -30,6 +31,7 @@ protected:
         FreeLibrary(LanguageDriver);
         LanguageDriver = NULL;
         AbortFlag = 0;
+        ScriptTest::TearDown();
     }
     static std::string Text(HWND dialog, int id) {
         char buffer[512];
@@ -183,19 +185,8 @@ TEST_F(UiServices, MessageBoxButtonsAndAnswers) {
 
 // The script's layout of a dialog, seen on the progress dialog of the English
 // driver (its heading "Copying files" names its layout section).
-class DialogLayout : public ScriptTest {
+class DialogLayout : public UiServices {
 protected:
-    void SetUp() override {
-        LanguageDriver = LoadEnglishDriver();
-        ASSERT_TRUE(LanguageDriver);
-        RegisterProgressBarClass(GetModuleHandleA(NULL));
-    }
-    void TearDown() override {
-        CloseProgressDialog();
-        FreeLibrary(LanguageDriver);
-        LanguageDriver = NULL;
-        ScriptTest::TearDown();
-    }
     // A rectangle of dialog units in pixels of this dialog.
     static RECT Pixels(HWND dialog, int x, int y, int w, int h) {
         RECT r = {x, y, w, h};
