@@ -69,6 +69,31 @@ TEST_F(UiServices, StatusLineKeepsAShortTextAndCutsALongOneInItsMiddle) {
     EXPECT_LE(Width(line, shown), client.right);
 }
 
+// A text exactly as wide as the line stays whole; one pixel less and it is
+// cut in its middle.
+TEST_F(UiServices, StatusLineCutsOnlyATextWiderThanTheLine) {
+    HWND dialog = OpenProgressDialog(NULL, 0);
+    ASSERT_TRUE(dialog);
+    HWND line = GetDlgItem(dialog, IDC_STATUS_4);
+    const std::string text = "nach: C:\\Programme\\Testanwendung\\liesmich.txt";
+    const int width = Width(line, text);
+    const struct {
+        int lineWidth;
+        bool cut;
+    } cases[] = {{width + 1, false}, {width, false}, {width - 1, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.lineWidth);
+        SetWindowPos(line, NULL, 0, 0, c.lineWidth, 20, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+        RECT client;
+        GetClientRect(line, &client);
+        ASSERT_EQ(client.right, c.lineWidth);
+        SetProgressStatus(IDC_STATUS_4, "%s", text.c_str());
+        std::string shown = Text(dialog, IDC_STATUS_4);
+        EXPECT_EQ(shown != text, c.cut) << shown;
+        EXPECT_LE(Width(line, shown), c.lineWidth);
+    }
+}
+
 TEST_F(UiServices, StatusLineTakesAPathOfAnyLength) {
     HWND dialog = OpenProgressDialog(NULL, 0);
     ASSERT_TRUE(dialog);
