@@ -371,6 +371,35 @@ TEST_F(WizardPage, ModulePageChecksTheTypesModulesAndKeepsTheCheckedOnes) {
     DestroyWindow(page);
 }
 
+// The main window's gradient without palette mode (the test display has
+// none): blue 168 in the top-left band, 21 in the outer band at the bottom
+// right, whatever the window's size.
+TEST_F(UiServices, MainWindowBackgroundFallsFromBlue168To21) {
+    load("[Morlin]\nLogfile=x\n");
+    WNDCLASSA c = {};
+    c.lpfnWndProc = MainWndProc;
+    c.hInstance = GetModuleHandleA(NULL);
+    c.lpszClassName = "qvMainWindowTest";
+    ASSERT_TRUE(RegisterClassA(&c));
+    for (SIZE size : {SIZE{300, 200}, SIZE{600, 420}}) {
+        SCOPED_TRACE(size.cx);
+        MainWindow = CreateWindowA(c.lpszClassName, "", WS_POPUP | WS_VISIBLE, 0, 0, size.cx, size.cy, NULL, NULL,
+                                   c.hInstance, NULL);
+        ASSERT_TRUE(MainWindow);
+        UpdateWindow(MainWindow);
+        HDC dc = GetDC(MainWindow);
+        EXPECT_EQ(GetPixel(dc, 1, 1), RGB(0, 0, 168));
+        EXPECT_EQ(GetPixel(dc, size.cx - 1, size.cy - 1), RGB(0, 0, 21));
+        ReleaseDC(MainWindow, dc);
+        DestroyWindow(MainWindow);
+        EXPECT_FALSE(MainWindow);  // forgotten when destroyed
+        EXPECT_EQ(AbortFlag, 1);
+        AbortFlag = 0;
+    }
+    MSG quit;
+    EXPECT_TRUE(PeekMessageA(&quit, NULL, WM_QUIT, WM_QUIT, PM_REMOVE));  // destroying ends the run
+}
+
 // The blue palette of palette mode: 129 entries, blue falling from 168 to 19
 // (the division truncated toward zero), none collapsed into the system's.
 TEST(BluePalette, BlueFallsFrom168To19) {
