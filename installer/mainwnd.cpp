@@ -4,6 +4,7 @@
 #include <stdlib.h>
 #include <string.h>
 
+#include "file_replace.h"
 #include "inf_script.h"
 #include "line_field.h"
 #include "setup_resources.h"
@@ -182,6 +183,23 @@ void DrawMaskedBitmap(HDC dc, HBITMAP bitmap, int x, int y) {
     DeleteObject(mask);
     DeleteDC(maskDc);
     DeleteDC(source);
+}
+
+HMETAFILE LoadPlaceableMetafile(const char *file) {
+    const DWORD kPlaceableHeaderSize = 22;
+    WIN32_FILE_ATTRIBUTE_DATA info;
+    if (!GetFileAttributesExA(file, GetFileExInfoStandard, &info) || info.nFileSizeHigh ||
+        info.nFileSizeLow <= kPlaceableHeaderSize)
+        return NULL;
+    HGLOBAL block = ReadFileToGlobal(file, static_cast<LONG>(kPlaceableHeaderSize));
+    if (!block) return NULL;
+    HMETAFILE metafile = NULL;
+    const BYTE *bits = static_cast<const BYTE *>(GlobalLock(block));
+    UINT size = info.nFileSizeLow - kPlaceableHeaderSize;
+    if (bits && GlobalSize(block) > size) metafile = SetMetaFileBitsEx(size, bits);
+    GlobalUnlock(block);
+    GlobalFree(block);
+    return metafile;
 }
 
 void FreeScreenPictures(void) {

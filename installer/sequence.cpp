@@ -40,16 +40,20 @@ typedef BOOL(WINAPI *GetDiskFreeSpaceExProc)(LPCSTR, PULARGE_INTEGER, PULARGE_IN
 
 // A library of setup's own folder, else of the system folder, by full path:
 // never from the working folder or the search path.
-HMODULE LoadLocalLibrary(const char *name) {
+HMODULE LoadLocalLibrary(const char *name, DWORD flags = LOAD_WITH_ALTERED_SEARCH_PATH) {
     char path[TEXT_BUFFER_SIZE];
     if (FormatText(path, sizeof path, "%s\\%s", SetupFolder, name) && GetFileAttributesA(path) != INVALID_FILE_ATTRIBUTES)
-        return LoadLibraryExA(path, NULL, LOAD_WITH_ALTERED_SEARCH_PATH);
+        return LoadLibraryExA(path, NULL, flags);
     char system[TEXT_BUFFER_SIZE];
     UINT n = GetSystemDirectoryA(system, sizeof system);
     if (n == 0 || n >= sizeof system || !FormatText(path, sizeof path, "%s\\%s", system, name)) return NULL;
     if (GetFileAttributesA(path) == INVALID_FILE_ATTRIBUTES) return NULL;
-    return LoadLibraryExA(path, NULL, LOAD_WITH_ALTERED_SEARCH_PATH);
+    return LoadLibraryExA(path, NULL, flags);
 }
+
+// A language driver is read, never run: mapped as a data file by its full
+// path, so no code of it (an entry point, a library it imports) is started.
+const DWORD kDriverLoadFlags = LOAD_LIBRARY_AS_DATAFILE;
 
 // The value of the script key that string `id` names, into out.
 int ValueOfKeyNamedBy(UINT id, char *out, size_t size) {
@@ -247,9 +251,9 @@ int LoadLanguageDriver(HINSTANCE instance) {
     FormatText(first, sizeof first, "%s\\SET32%s.DLL", SetupFolder, language);
     HMODULE driver = NULL;
     if (GetFileAttributesA(first) != INVALID_FILE_ATTRIBUTES) {
-        driver = LoadLibraryExA(first, NULL, LOAD_WITH_ALTERED_SEARCH_PATH);
+        driver = LoadLibraryExA(first, NULL, kDriverLoadFlags);
     } else {
-        driver = LoadLocalLibrary("SET32ENG.DLL");
+        driver = LoadLocalLibrary("SET32ENG.DLL", kDriverLoadFlags);
         if (!driver) {
             char pattern[TEXT_BUFFER_SIZE], found[TEXT_BUFFER_SIZE];
             WIN32_FIND_DATAA fd;
@@ -259,7 +263,7 @@ int LoadLanguageDriver(HINSTANCE instance) {
             if (h != INVALID_HANDLE_VALUE) {
                 FindClose(h);
                 if (FormatText(found, sizeof found, "%s\\%s", SetupFolder, fd.cFileName))
-                    driver = LoadLibraryExA(found, NULL, LOAD_WITH_ALTERED_SEARCH_PATH);
+                    driver = LoadLibraryExA(found, NULL, kDriverLoadFlags);
             }
         }
     }

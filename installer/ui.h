@@ -92,6 +92,9 @@ int HitTestScreen(POINT point);
 void EnableMainForScreen(void);
 void DrawMaskedBitmap(HDC dc, HBITMAP bitmap, int x, int y);
 int GetScreenCaps(int index);
+// A placeable metafile read from a file: its 22-byte header skipped, the rest
+// made a metafile; none when the file cannot be read or holds no metafile.
+HMETAFILE LoadPlaceableMetafile(const char *file);
 // Frees the screen's picture objects (shut-down).
 void FreeScreenPictures(void);
 

@@ -86,6 +86,7 @@ TEST_F(EnglishDriver, TextsTakeTheArgumentsSetupPasses)
 // The control identifiers and classes of a dialog template (DLGTEMPLATE form).
 struct DialogControls {
     std::string caption;  // in small letters
+    std::string firstText;  // the first control's text ("#n" for a resource number), in small letters
     std::set<int> ids;
     std::set<std::string> classes;
 };
@@ -131,7 +132,10 @@ bool ReadDialog(HMODULE module, int id, DialogControls* out)
         std::string cls;
         p = SkipSzOrOrd(p, &cls);
         out->classes.insert(cls);
-        p = SkipSzOrOrd(p);   // text
+        std::string text;
+        p = SkipSzOrOrd(p, &text);
+        if (i == 0)
+            out->firstText = text;
         p += 1 + *p / 2;      // creation data
     }
     return true;
@@ -165,6 +169,10 @@ TEST_F(EnglishDriver, DialogTemplatesHaveSetupsControls)
             EXPECT_EQ(controls.ids.count(id), 1u) << "control " << id;
         if (c.caption) {
             EXPECT_EQ(controls.caption, c.caption);
+            // A page's layout section is named by its first control's text: a
+            // heading, never the picture, which has no text.
+            EXPECT_FALSE(controls.firstText.empty());
+            EXPECT_NE(controls.firstText[0], '#') << controls.firstText;
         }
         if (c.dialog == IDD_PROGRESS) {
             EXPECT_EQ(controls.classes.count("pro"), 1u);

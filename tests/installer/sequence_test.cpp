@@ -3,6 +3,7 @@
 #include "language_fixture.h"
 #include "script_fixture.h"
 #include "sequence.h"
+#include "setup_resources.h"
 #include "setup_state.h"
 
 #include <gtest/gtest.h>
@@ -48,6 +49,30 @@ TEST_F(SequenceTest, CommandTailReplacesTheSourceFolderOnlyFromAOn) {
         EXPECT_EQ(ApplyCommandTail(c.tail.c_str()), c.result);
         EXPECT_EQ(std::string(SourceFolder), c.source);
     }
+}
+
+// The driver beside setup is read as a data file: its texts are there, but it
+// is no module of the process, so none of its code can run.
+TEST_F(SequenceTest, LanguageDriverIsReadAsADataFile) {
+    FreeLibrary(LanguageDriver);
+    LanguageDriver = NULL;
+    WinTempDir setup;
+    // Whatever language WIN.INI names, no other driver lies beside setup, so
+    // SET32ENG.DLL is the one taken.
+    std::string driver = setup.file("SET32ENG.DLL");
+    ASSERT_TRUE(CopyFileA(QV_LANGUAGE_DRIVER, driver.c_str(), FALSE));
+    CopyText(SetupFolder, sizeof SetupFolder, setup.path().c_str());
+    ASSERT_EQ(LoadLanguageDriver(GetModuleHandleA(NULL)), 1);
+    ASSERT_TRUE(LanguageDriver);
+    EXPECT_NE(LanguageDriver, GetModuleHandleA(NULL));
+    char text[256];
+    EXPECT_GT(LoadStringA(LanguageDriver, IDS_QUIT_QUESTION, text, sizeof text), 0);
+    EXPECT_NE(std::string(text).find("quit Setup"), std::string::npos) << text;
+    EXPECT_EQ(GetModuleHandleA(driver.c_str()), (HMODULE)NULL);
+    EXPECT_EQ(HelpAvailable, 0);  // no help file beside the driver
+    FreeLibrary(LanguageDriver);  // before the folder goes
+    LanguageDriver = NULL;
+    SetupFolder[0] = '\0';
 }
 
 TEST_F(SequenceTest, FreeSpaceNeedsADriveOrShareRoot) {

@@ -2,9 +2,14 @@
 // dialog (from the English driver's template), its status lines and bar, the
 // message pump with the quit message and F3, and the in-memory message box.
 #include "language_fixture.h"
+#include "modules.h"
+#include "script_fixture.h"
+#include "sequence.h"
 #include "setup_resources.h"
 #include "setup_state.h"
 #include "ui.h"
+#include "wizard.h"
+#include "win_temp_dir.h"
 
 #include <gtest/gtest.h>
 
@@ -12,7 +17,8 @@
 
 namespace {
 
-class UiServices : public ::testing::Test {
+// Scripts are read as in ScriptTest and freed with it.
+class UiServices : public ScriptTest {
 protected:
     void SetUp() override {
         LanguageDriver = LoadEnglishDriver();
@@ -25,6 +31,7 @@ protected:
         FreeLibrary(LanguageDriver);
         LanguageDriver = NULL;
         AbortFlag = 0;
+        ScriptTest::TearDown();
     }
     static std::string Text(HWND dialog, int id) {
         char buffer[512];
@@ -60,6 +67,31 @@ TEST_F(UiServices, StatusLineKeepsAShortTextAndCutsALongOneInItsMiddle) {
     HWND line = GetDlgItem(dialog, IDC_STATUS_3);
     GetClientRect(line, &client);
     EXPECT_LE(Width(line, shown), client.right);
+}
+
+// A text exactly as wide as the line stays whole; one pixel less and it is
+// cut in its middle.
+TEST_F(UiServices, StatusLineCutsOnlyATextWiderThanTheLine) {
+    HWND dialog = OpenProgressDialog(NULL, 0);
+    ASSERT_TRUE(dialog);
+    HWND line = GetDlgItem(dialog, IDC_STATUS_4);
+    const std::string text = "nach: C:\\Programme\\Testanwendung\\liesmich.txt";
+    const int width = Width(line, text);
+    const struct {
+        int lineWidth;
+        bool cut;
+    } cases[] = {{width + 1, false}, {width, false}, {width - 1, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.lineWidth);
+        SetWindowPos(line, NULL, 0, 0, c.lineWidth, 20, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+        RECT client;
+        GetClientRect(line, &client);
+        ASSERT_EQ(client.right, c.lineWidth);
+        SetProgressStatus(IDC_STATUS_4, "%s", text.c_str());
+        std::string shown = Text(dialog, IDC_STATUS_4);
+        EXPECT_EQ(shown != text, c.cut) << shown;
+        EXPECT_LE(Width(line, shown), c.lineWidth);
+    }
 }
 
 TEST_F(UiServices, StatusLineTakesAPathOfAnyLength) {
@@ -174,6 +206,244 @@ TEST_F(UiServices, MessageBoxButtonsAndAnswers) {
         EXPECT_EQ(press.buttons, c.buttons);
         pendingPress = NULL;
     }
+}
+
+// The script's layout of a dialog, seen on the progress dialog of the English
+// driver (its heading "Copying files" names its layout section).
+class DialogLayout : public UiServices {
+protected:
+    // A rectangle of dialog units in pixels of this dialog.
+    static RECT Pixels(HWND dialog, int x, int y, int w, int h) {
+        RECT r = {x, y, w, h};
+        MapDialogRect(dialog, &r);
+        return r;
+    }
+    static RECT ClientRectOf(HWND dialog, HWND child) {
+        RECT r;
+        GetWindowRect(child, &r);
+        MapWindowPoints(NULL, dialog, reinterpret_cast<POINT*>(&r), 2);
+        return r;
+    }
+};
+
+TEST_F(DialogLayout, WindowPosSharesOutTheFreeScreenSpace) {
+    struct Case {
+        const char* line;
+        int x, y;  // percent of the free space
+    } cases[] = {
+        {"", 50, 50},  // no key: the middle
+        {"windowpos=0,0\n", 0, 0},
+        {"windowpos=100,100\n", 100, 100},
+        {"windowpos=25,75\n", 25, 75},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        load(std::string("[dialogdeu]\n") + c.line);
+        HWND dialog = OpenProgressDialog(NULL, 0);
+        ASSERT_TRUE(dialog);
+        RECT r;
+        GetWindowRect(dialog, &r);
+        EXPECT_EQ(r.left, MulDiv(GetSystemMetrics(SM_CXSCREEN) - (r.right - r.left), c.x, 100));
+        EXPECT_EQ(r.top, MulDiv(GetSystemMetrics(SM_CYSCREEN) - (r.bottom - r.top), c.y, 100));
+        // A caption naming no key of the script keeps its text.
+        char caption[64];
+        GetWindowTextA(dialog, caption, sizeof caption);
+        EXPECT_STREQ(caption, "dialogdeu.caption");
+        CloseProgressDialog();
+    }
+}
+
+TEST_F(DialogLayout, SectionNamedByTheHeadingSizesMovesAndAddsControls) {
+    load("[dialogdeu]\ncaption=\"Testanwendung Setup\"\n"
+         "[\"Copying files\"]\n"
+         "SIZE=0,0,0,0,300,200\n"
+         "\"CONTROL&cancel\",-2,button,0,10,20,42,16\n"
+         "\"CONTROLZusatztext\",-3,static,0,117,150,100,10\n"
+         "\"CONTROLNichts\",-3,keine.klasse,0,1,1,1,1\n");
+    HBITMAP picture = CreateBitmap(8, 8, 1, 1, NULL);
+    WizardBitmap = picture;
+    HWND dialog = OpenProgressDialog(NULL, 0);
+    WizardBitmap = NULL;
+    ASSERT_TRUE(dialog);
+    char caption[64];
+    GetWindowTextA(dialog, caption, sizeof caption);
+    EXPECT_STREQ(caption, "Testanwendung Setup");
+
+    RECT size = Pixels(dialog, 300, 200, 0, 0);
+    RECT window;
+    GetWindowRect(dialog, &window);
+    EXPECT_EQ(window.right - window.left, size.left);
+    EXPECT_EQ(window.bottom - window.top, size.top);
+
+    // The Cancel button, found by its text without regard to case, moved.
+    RECT expected = Pixels(dialog, 10, 20, 42, 16);
+    RECT cancel = ClientRectOf(dialog, GetDlgItem(dialog, IDC_CANCEL));
+    EXPECT_EQ(cancel.left, expected.left);
+    EXPECT_EQ(cancel.top, expected.top);
+    EXPECT_EQ(cancel.right - cancel.left, expected.right);
+    EXPECT_EQ(cancel.bottom - cancel.top, expected.bottom);
+
+    // A control of that text did not exist: one of the named class is added.
+    HWND added = FindWindowExA(dialog, NULL, "static", "Zusatztext");
+    ASSERT_TRUE(added);
+    EXPECT_EQ(GetWindowLongPtrA(added, GWLP_ID), -1);
+    EXPECT_EQ(reinterpret_cast<HGDIOBJ>(SendMessageA(added, WM_GETFONT, 0, 0)), GetStockObject(ANSI_VAR_FONT));
+    expected = Pixels(dialog, 117, 150, 100, 10);
+    RECT addedRect = ClientRectOf(dialog, added);
+    EXPECT_EQ(addedRect.left, expected.left);
+    EXPECT_EQ(addedRect.top, expected.top);
+    // A class that cannot be created places nothing.
+    EXPECT_FALSE(FindWindowExA(dialog, NULL, NULL, "Nichts"));
+
+    EXPECT_EQ(reinterpret_cast<HBITMAP>(SendDlgItemMessageA(dialog, IDC_PICTURE, STM_GETIMAGE, IMAGE_BITMAP, 0)),
+              picture);
+    CloseProgressDialog();
+    DeleteObject(picture);
+}
+
+// The driver's wizard pages, opened modeless in the test's own process and
+// driven through their commands.
+class WizardPage : public DialogLayout {
+protected:
+    HWND open(UINT templateId, DLGPROC proc) {
+        HWND page = CreateDialogParamA(LanguageDriver, MAKEINTRESOURCEA(templateId), NULL, proc, 0);
+        EXPECT_TRUE(page);
+        return page;
+    }
+};
+
+TEST_F(WizardPage, NextDropsOneTrailingBackslashOfTheTarget) {
+    load("[dialogdeu]\ndefdir32=Anwendung\n");
+    const struct {
+        const char* typed;
+        const char* stored;
+    } cases[] = {
+        {"C:\\Ziel", "C:\\Ziel"},
+        {"C:\\Ziel\\", "C:\\Ziel"},
+        {"C:\\Ziel\\\\", "C:\\Ziel\\"},  // of two, one stays
+        {"C:\\", "C:"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        HWND page = open(IDD_TARGET_FOLDER, TargetDirDlgProc);
+        ASSERT_TRUE(page);
+        char shown[MAX_PATH];
+        GetDlgItemTextA(page, IDC_TARGET_EDIT, shown, sizeof shown);
+        EXPECT_NE(std::string(shown).find("\\Anwendung"), std::string::npos) << shown;
+        SetDlgItemTextA(page, IDC_TARGET_EDIT, c.typed);
+        SendMessageA(page, WM_COMMAND, IDC_NEXT, 0);
+        EXPECT_STREQ(TargetFolder, c.stored);
+        DestroyWindow(page);
+    }
+    TargetFolder[0] = '\0';
+}
+
+// The boxes checked at the start are exactly the setup type's modules, in
+// whatever order the type names them; Next keeps the checked ids in the order
+// of the module lines; every button stays within the page.
+TEST_F(WizardPage, ModulePageChecksTheTypesModulesAndKeepsTheCheckedOnes) {
+    load("[ModulesDeu]\nmodA,\"Modul A\"\nmodB,\"Modul B\"\nmodC,\"Modul C\"\nmodD,\"Modul D\"\n"
+         "[type.custom]\nselectedmodules=modD,,modb\nspecial=userdef\n");
+    ASSERT_EQ(ReadSetupType("type.custom"), 1);
+    HWND page = open(IDD_MODULES, ModulesDlgProc);
+    ASSERT_TRUE(page);
+    const int checked[] = {BST_UNCHECKED, BST_CHECKED, BST_UNCHECKED, BST_CHECKED};
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(IsDlgButtonChecked(page, IDC_FIRST_MODULE + i), checked[i]) << i;
+    EXPECT_FALSE(GetDlgItem(page, IDC_FIRST_MODULE + 4));
+    // While the page is open the list holds every module id.
+    for (const char* id : {"modA", "modB", "modC", "modD"}) EXPECT_TRUE(IsModuleSelected(id)) << id;
+
+    RECT client;
+    GetClientRect(page, &client);
+    for (int id : {IDC_NEXT, IDC_BACK, IDC_CANCEL}) {
+        RECT r = ClientRectOf(page, GetDlgItem(page, id));
+        EXPECT_GE(r.left, 0) << id;
+        EXPECT_LE(r.right, client.right) << id;
+        EXPECT_LE(r.bottom, client.bottom) << id;
+    }
+
+    CheckDlgButton(page, IDC_FIRST_MODULE + 0, BST_CHECKED);
+    CheckDlgButton(page, IDC_FIRST_MODULE + 3, BST_UNCHECKED);
+    SendMessageA(page, WM_COMMAND, IDC_NEXT, 0);
+    EXPECT_EQ(std::string(SelectedModuleList), "modA");
+    EXPECT_EQ(std::string(SelectedModuleList + 5), "modB");
+    EXPECT_EQ(SelectedModuleList[10], '\0');
+    DestroyWindow(page);
+}
+
+// The main window's gradient without palette mode (the test display has
+// none): blue 168 in the top-left band, 21 in the outer band at the bottom
+// right, whatever the window's size.
+TEST_F(UiServices, MainWindowBackgroundFallsFromBlue168To21) {
+    load("[Morlin]\nLogfile=x\n");
+    WNDCLASSA c = {};
+    c.lpfnWndProc = MainWndProc;
+    c.hInstance = GetModuleHandleA(NULL);
+    c.lpszClassName = "qvMainWindowTest";
+    ASSERT_TRUE(RegisterClassA(&c));
+    for (SIZE size : {SIZE{300, 200}, SIZE{600, 420}}) {
+        SCOPED_TRACE(size.cx);
+        MainWindow = CreateWindowA(c.lpszClassName, "", WS_POPUP | WS_VISIBLE, 0, 0, size.cx, size.cy, NULL, NULL,
+                                   c.hInstance, NULL);
+        ASSERT_TRUE(MainWindow);
+        UpdateWindow(MainWindow);
+        HDC dc = GetDC(MainWindow);
+        EXPECT_EQ(GetPixel(dc, 1, 1), RGB(0, 0, 168));
+        EXPECT_EQ(GetPixel(dc, size.cx - 1, size.cy - 1), RGB(0, 0, 21));
+        ReleaseDC(MainWindow, dc);
+        DestroyWindow(MainWindow);
+        EXPECT_FALSE(MainWindow);  // forgotten when destroyed
+        EXPECT_EQ(AbortFlag, 1);
+        AbortFlag = 0;
+    }
+    MSG quit;
+    EXPECT_TRUE(PeekMessageA(&quit, NULL, WM_QUIT, WM_QUIT, PM_REMOVE));  // destroying ends the run
+}
+
+// The blue palette of palette mode: 129 entries, blue falling from 168 to 19
+// (the division truncated toward zero), none collapsed into the system's.
+TEST(BluePalette, BlueFallsFrom168To19) {
+    HPALETTE palette = CreateBluePalette();
+    ASSERT_TRUE(palette);
+    PALETTEENTRY entries[130] = {};
+    EXPECT_EQ(GetPaletteEntries(palette, 0, 130, entries), 129u);
+    const struct {
+        int k;
+        BYTE blue;
+    } cases[] = {{0, 168}, {1, 167}, {64, 93}, {127, 20}, {128, 19}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.k);
+        EXPECT_EQ(entries[c.k].peRed, 0);
+        EXPECT_EQ(entries[c.k].peGreen, 0);
+        EXPECT_EQ(entries[c.k].peBlue, c.blue);
+        EXPECT_EQ(entries[c.k].peFlags, PC_NOCOLLAPSE);
+    }
+    DeleteObject(palette);
+}
+
+// A placeable metafile file: its 22-byte header is skipped and the metafile
+// behind it read whole; a file with nothing behind the header gives none.
+TEST(PlaceableMetafile, SkipsTheHeaderAndReadsTheMetafile) {
+    HDC recorder = CreateMetaFileA(NULL);
+    ASSERT_TRUE(recorder);
+    Rectangle(recorder, 0, 0, 100, 50);
+    HMETAFILE original = CloseMetaFile(recorder);
+    ASSERT_TRUE(original);
+    std::string bits(GetMetaFileBitsEx(original, 0, NULL), '\0');
+    GetMetaFileBitsEx(original, static_cast<UINT>(bits.size()), &bits[0]);
+    DeleteMetaFile(original);
+
+    WinTempDir dir;
+    const std::string header("\xD7\xCD\xC6\x9A" + std::string(18, '\0'));
+    HMETAFILE loaded = LoadPlaceableMetafile(dir.write("bild.wmf", header + bits).c_str());
+    ASSERT_TRUE(loaded);
+    std::string read(GetMetaFileBitsEx(loaded, 0, NULL), '\0');
+    GetMetaFileBitsEx(loaded, static_cast<UINT>(read.size()), &read[0]);
+    EXPECT_EQ(read, bits);
+    DeleteMetaFile(loaded);
+
+    EXPECT_FALSE(LoadPlaceableMetafile(dir.write("leer.wmf", header).c_str()));
+    EXPECT_FALSE(LoadPlaceableMetafile(dir.file("fehlt.wmf").c_str()));
 }
 
 }  // namespace

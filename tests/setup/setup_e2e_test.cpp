@@ -40,16 +40,6 @@ void Screenshot(HWND window, const std::string& name) {
     EXPECT_TRUE(SaveScreenshot(window, kScreenshotsUnix + "/" + name + ".png")) << name;
 }
 
-// Waits until the text file holds `part` (a program started by setup writes it).
-bool WaitForFileText(const std::string& path, const std::string& part, DWORD timeoutMs = 20000) {
-    DWORD start = GetTickCount();
-    while (WinTempDir::read(path).find(part) == std::string::npos) {
-        if (GetTickCount() - start > timeoutMs) return false;
-        Sleep(50);
-    }
-    return true;
-}
-
 class SetupTest : public testing::Test {
 protected:
     void SetUp() override {
@@ -146,7 +136,9 @@ protected:
 TEST_F(SetupTest, FullInstallationThroughEveryPage) {
     writeScript(fullScript() + "[Exec]\n" + recorderLine("exec", true) + kCopyLists);
     folder.write("nutzungsbedingungen.txt", "Bedingungen der Testanwendung");
-    for (const char* name : {"liesmich.txt", "daten.txt", "a.txt", "b.txt", "c.txt"})
+    // "c.txt" comes only when setup asks for its disk: the copy phase then
+    // waits, with its progress dialog open, for as long as the test needs.
+    for (const char* name : {"liesmich.txt", "daten.txt", "a.txt", "b.txt"})
         folder.write(name, std::string("Inhalt von ") + name);
     SetupRun run(folder.file("setup.exe"));
 
@@ -209,12 +201,20 @@ TEST_F(SetupTest, FullInstallationThroughEveryPage) {
     SetupRun::setChecked(page, 2000, false);
     SetupRun::click(page, kNext);
 
-    // The "Exec" program holds setup in its final steps with the progress
-    // dialog open over the main window, pumping messages.
+    // The missing file holds the copy phase in the insert-disk question, the
+    // progress dialog open over the main window.
+    HWND disk = run.waitForDialog(kDiskPath, {page::ModuleAnchor});
+    ASSERT_TRUE(disk);
     HWND progress = run.waitForDialog(page::ProgressBar);
     ASSERT_TRUE(progress);
-    ASSERT_TRUE(WaitForFileText(record(), "exec"));
+    EXPECT_TRUE(IsWindowVisible(progress));
     Screenshot(main, "main_window_with_progress");
+    folder.write("c.txt", "Inhalt von c.txt");
+    SetupRun::click(disk, IDOK);
+
+    // The "Exec" program holds setup in its final steps (the shortcut step
+    // has released the progress dialog), pumping messages.
+    ASSERT_TRUE(WaitForFileText(record(), "exec"));
     // F3 while setup waits asks whether to end; No goes on.
     PostMessageA(main, WM_KEYDOWN, VK_F3, 0);
     HWND question = run.waitForMessageBox(kQuitQuestion);

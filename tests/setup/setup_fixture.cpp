@@ -2,6 +2,8 @@
 
 #include <windows.h>
 
+#include "win_temp_dir.h"
+
 std::string WindowsPath(const char* path) {
     std::string p = path;
     for (char& c : p)
@@ -17,4 +19,13 @@ bool CopyInto(const std::string& source, const std::string& folder, const std::s
 bool FolderExists(const std::string& path) {
     DWORD a = GetFileAttributesA(path.c_str());
     return a != INVALID_FILE_ATTRIBUTES && (a & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+bool WaitForFileText(const std::string& path, const std::string& part, DWORD timeoutMs) {
+    DWORD start = GetTickCount();
+    while (WinTempDir::read(path).find(part) == std::string::npos) {
+        if (GetTickCount() - start > timeoutMs) return false;
+        Sleep(50);
+    }
+    return true;
 }

@@ -2,6 +2,8 @@
 // win_temp_dir.h).
 #pragma once
 
+#include <windows.h>
+
 #include <string>
 
 // Windows path of a build product ("Z:/..." as given to the compiler).
@@ -9,3 +11,6 @@ std::string WindowsPath(const char* path);
 // Copies a file into a folder, under its own name or `name`.
 bool CopyInto(const std::string& source, const std::string& folder, const std::string& name = "");
 bool FolderExists(const std::string& path);
+// Waits until the text file holds `part` (a program or library that setup
+// started writes it), at most timeoutMs; false when it never came.
+bool WaitForFileText(const std::string& path, const std::string& part, DWORD timeoutMs = 20000);

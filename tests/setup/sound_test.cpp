@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "setup_fixture.h"
 #include "shared_ui.h"
 #include "win_temp_dir.h"
 
@@ -37,6 +38,9 @@ TEST(SoundThread, WaitGivesUpAndKeepsTheLibraryInUse) {
     SetCurrentDirectoryA(dir.path().c_str());
 
     ASSERT_TRUE(StartSoundThread(sound.c_str()));
+    // The sound is playing (and held) before the short wait starts, so the
+    // wait gives up however busy the machine is.
+    ASSERT_TRUE(WaitForFileText(sound + ".log", "play"));
     WaitForSoundEndWithin(200);
     EXPECT_TRUE(GetModuleHandleA("sonafix.dll"));
     EXPECT_FALSE(GetModuleHandleA("lumicor4.dll"));
