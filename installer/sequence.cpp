@@ -38,17 +38,23 @@ typedef void(CALLBACK *RunDllProc)(HWND, HINSTANCE, LPSTR, int);
 typedef BOOL(WINAPI *Ctl3dProc)(HINSTANCE);
 typedef BOOL(WINAPI *GetDiskFreeSpaceExProc)(LPCSTR, PULARGE_INTEGER, PULARGE_INTEGER, PULARGE_INTEGER);
 
+// A library of the system folder, by full path.
+HMODULE LoadSystemLibrary(const char *name, DWORD flags = LOAD_WITH_ALTERED_SEARCH_PATH) {
+    char system[TEXT_BUFFER_SIZE];
+    char path[TEXT_BUFFER_SIZE];
+    UINT n = GetSystemDirectoryA(system, sizeof system);
+    if (n == 0 || n >= sizeof system || !FormatText(path, sizeof path, "%s\\%s", system, name)) return NULL;
+    if (GetFileAttributesA(path) == INVALID_FILE_ATTRIBUTES) return NULL;
+    return LoadLibraryExA(path, NULL, flags);
+}
+
 // A library of setup's own folder, else of the system folder, by full path:
 // never from the working folder or the search path.
 HMODULE LoadLocalLibrary(const char *name, DWORD flags = LOAD_WITH_ALTERED_SEARCH_PATH) {
     char path[TEXT_BUFFER_SIZE];
     if (FormatText(path, sizeof path, "%s\\%s", SetupFolder, name) && GetFileAttributesA(path) != INVALID_FILE_ATTRIBUTES)
         return LoadLibraryExA(path, NULL, flags);
-    char system[TEXT_BUFFER_SIZE];
-    UINT n = GetSystemDirectoryA(system, sizeof system);
-    if (n == 0 || n >= sizeof system || !FormatText(path, sizeof path, "%s\\%s", system, name)) return NULL;
-    if (GetFileAttributesA(path) == INVALID_FILE_ATTRIBUTES) return NULL;
-    return LoadLibraryExA(path, NULL, flags);
+    return LoadSystemLibrary(name, flags);
 }
 
 // A language driver is read, never run: mapped as a data file by its full
@@ -59,23 +65,6 @@ const DWORD kDriverLoadFlags = LOAD_LIBRARY_AS_DATAFILE;
 int ValueOfKeyNamedBy(UINT id, char *out, size_t size) {
     char key[256];
     return InfGetDottedValue(LoadText(id, key), out, size);
-}
-
-void LoadCtl3d(HINSTANCE instance) {
-    UINT oldMode = SetErrorMode(SEM_NOOPENFILEERRORBOX);
-    HMODULE m = LoadLocalLibrary("CTL3D32.DLL");
-    if (m) {
-        Ctl3dProc reg = reinterpret_cast<Ctl3dProc>(reinterpret_cast<void (*)()>(GetProcAddress(m, "Ctl3dRegister")));
-        Ctl3dProc sub = reinterpret_cast<Ctl3dProc>(reinterpret_cast<void (*)()>(GetProcAddress(m, "Ctl3dAutoSubclass")));
-        if (reg && sub) {
-            reg(instance);
-            sub(instance);
-            Ctl3dModule = m;
-        } else {
-            FreeLibrary(m);
-        }
-    }
-    SetErrorMode(oldMode);
 }
 
 int CreateMainWindow(HINSTANCE instance, HINSTANCE previousInstance) {
@@ -231,6 +220,25 @@ int ShowDriverPage(UINT templateId, DLGPROC proc) {
 }
 
 }  // namespace
+
+// The 3D control library is a system component whose code runs inside
+// setup: it is taken from the system folder only, never from the medium.
+void LoadCtl3d(HINSTANCE instance) {
+    UINT oldMode = SetErrorMode(SEM_NOOPENFILEERRORBOX);
+    HMODULE m = LoadSystemLibrary("CTL3D32.DLL");
+    if (m) {
+        Ctl3dProc reg = reinterpret_cast<Ctl3dProc>(reinterpret_cast<void (*)()>(GetProcAddress(m, "Ctl3dRegister")));
+        Ctl3dProc sub = reinterpret_cast<Ctl3dProc>(reinterpret_cast<void (*)()>(GetProcAddress(m, "Ctl3dAutoSubclass")));
+        if (reg && sub) {
+            reg(instance);
+            sub(instance);
+            Ctl3dModule = m;
+        } else {
+            FreeLibrary(m);
+        }
+    }
+    SetErrorMode(oldMode);
+}
 
 int ApplyCommandTail(const char *tail) {
     if (!tail || static_cast<signed char>(tail[0]) < 'A') return 1;

@@ -28,6 +28,11 @@ int InitSetup(HINSTANCE instance, HINSTANCE previousInstance, int showCommand, c
 // path within 260 characters.
 int ApplyCommandTail(const char* commandTail);
 
+// Registers the 3D control library of the system folder for setup's dialogs
+// when there is one; Ctl3dModule then holds it.
+extern HMODULE Ctl3dModule;
+void LoadCtl3d(HINSTANCE instance);
+
 // Chooses the language driver (WIN.INI "Intl" "sLanguage"); setup's own German
 // resources when none loads.  1 when a driver is set.
 int LoadLanguageDriver(HINSTANCE instance);

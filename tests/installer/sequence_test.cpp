@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 
 namespace {
@@ -72,6 +73,25 @@ TEST_F(SequenceTest, LanguageDriverIsReadAsADataFile) {
     EXPECT_EQ(HelpAvailable, 0);  // no help file beside the driver
     FreeLibrary(LanguageDriver);  // before the folder goes
     LanguageDriver = NULL;
+    SetupFolder[0] = '\0';
+}
+
+TEST_F(SequenceTest, Ctl3dIsNeverTakenFromSetupsFolder) {
+    WinTempDir setup;
+    std::string beside = setup.file("CTL3D32.DLL");
+    ASSERT_TRUE(CopyFileA(QV_CTL3D_STANDIN, beside.c_str(), FALSE));
+    CopyText(SetupFolder, sizeof SetupFolder, setup.path().c_str());
+    LoadCtl3d(GetModuleHandleA(NULL));
+    EXPECT_EQ(GetModuleHandleA(beside.c_str()), (HMODULE)NULL);
+    if (Ctl3dModule) {
+        // What was registered is the system folder's own library.
+        char loaded[MAX_PATH], system[MAX_PATH];
+        GetModuleFileNameA(Ctl3dModule, loaded, sizeof loaded);
+        GetSystemDirectoryA(system, sizeof system);
+        EXPECT_EQ(_strnicmp(loaded, system, strlen(system)), 0) << loaded;
+        FreeLibrary(Ctl3dModule);
+        Ctl3dModule = NULL;
+    }
     SetupFolder[0] = '\0';
 }
 
