@@ -87,6 +87,17 @@ static int JoinPath(char* out, size_t size, const char* folder, const char* name
     return AppendText(out, size, name);
 }
 
+// The folder part of a source specification into out: empty for a bare
+// name, which names a file of the working folder (the name is no folder).
+static void SourceFolderOf(const char* path, char* out, size_t size)
+{
+    CopyText(out, size, path);
+    if (GetFileNamePart(path) == path)
+        out[0] = 0;
+    else
+        StripFileName(out);
+}
+
 static int HasWildcard(const char* text)
 {
     return strpbrk(text, "*?") != NULL;
@@ -403,8 +414,7 @@ static int InstallFileLine(char* line, const char* folder, CopyCallbackProc call
         CopyText(name, sizeof name, GetFileNamePart(source));
         if (result == CopyFileNotFound || result == CopyPathNotFound) {
             char disk[MAX_PATH + 1];
-            CopyText(disk, sizeof disk, source);
-            StripFileName(disk);
+            SourceFolderOf(source, disk, sizeof disk);
             int answer = callback(CopyCbInsertDisk, diskId, disk);
             if (answer == 0)
                 return result;
@@ -500,8 +510,7 @@ int InstallFileSpec(const char* named, const char* targetFolder, CopyCallbackPro
     if (search == INVALID_HANDLE_VALUE)
         return CopyFileNotFound;
     char folder[MAX_PATH + 1];
-    CopyText(folder, sizeof folder, named);
-    StripFileName(folder);
+    SourceFolderOf(named, folder, sizeof folder);
     int result = CopyNoError;
     do {
         if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
@@ -663,8 +672,16 @@ static DWORD CopyNewFile(const char* source, const char* destFolder, const char*
     char dest[MAX_PATH + 1];
     if (!JoinPath(dest, sizeof dest, destFolder, destName))
         return VIF_CANNOTCREATE;
-    if (CopyFileA(source, dest, TRUE))
+    if (CopyFileA(source, dest, TRUE)) {
+        // CopyFileA takes over the source's read-only attribute (a CD-ROM
+        // medium); an installed file is writable, as one that the version
+        // installation expands is, so that updates and sweepout can replace
+        // and delete it.
+        DWORD attributes = GetFileAttributesA(dest);
+        if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY))
+            SetFileAttributesA(dest, attributes & ~FILE_ATTRIBUTE_READONLY);
         return 0;
+    }
     switch (GetLastError()) {
     case ERROR_FILE_EXISTS:
     case ERROR_ALREADY_EXISTS:

@@ -126,8 +126,12 @@ int CopyFileTime(const char* from, const char* to)
 int CreateDirectoryPath(const char* path, DirectoryNotify notify)
 {
     char part[MAX_PATH];
-    if (!path || !CopyText(part, sizeof part, path))
+    if (!path || !CopyText(part, sizeof part, path)) {
+        // Callers tell a folder that exists from one that cannot be made by
+        // the last error: a path too long to make is the latter.
+        SetLastError(ERROR_FILENAME_EXCED_RANGE);
         return 1;
+    }
     // Each pass creates the topmost missing folder, so folders are created
     // (and reported) parents first; a pass that creates nothing ends the work.
     DWORD wholeError = ERROR_PATH_NOT_FOUND;

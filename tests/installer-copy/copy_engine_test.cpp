@@ -108,6 +108,23 @@ TEST_F(EngineTest, EachLineInItsDiskPass)
     EXPECT_EQ(Ui.screens, std::vector<std::string>{"bild.bmp,10,10,50,50"});
 }
 
+// A wildcard without a folder takes its matches from the working folder,
+// and a read-only source (a CD-ROM) gives a writable installed file.
+TEST_F(EngineTest, BareWildcardAndReadOnlySource)
+{
+    WriteBytes(src1 + "\\wa.txt", "a");
+    WriteBytes(src1 + "\\wb.txt", "b");
+    ASSERT_TRUE(SetFileAttributesA((src1 + "\\wb.txt").c_str(), FILE_ATTRIBUTE_READONLY));
+    SetCurrentDirectoryA(src1.c_str());
+    UseScript(temp.path(), disks() + "[list]\n#files,$(APPPATH)\n[files]\nw*.txt\n");
+    ASSERT_EQ(InstallCopyList("list", '1'), 1);
+    EXPECT_EQ(WinTempDir::read(target + "\\wa.txt"), "a");
+    EXPECT_EQ(WinTempDir::read(target + "\\wb.txt"), "b");
+    DWORD attributes = GetFileAttributesA((target + "\\wb.txt").c_str());
+    ASSERT_NE(attributes, INVALID_FILE_ATTRIBUTES);
+    EXPECT_EQ(attributes & FILE_ATTRIBUTE_READONLY, 0u);
+}
+
 // An optional part is asked for once per installation, in the first pass
 // that reaches it, whatever the answer; only Yes installs it.
 TEST_F(EngineTest, OptionalPartAskedOnce)

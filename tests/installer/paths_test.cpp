@@ -110,6 +110,12 @@ TEST_F(Folders, CreatesParentsFirstAndLogsEachFolder)
     std::string file = dir.write("file", "");
     EXPECT_EQ(CreateDirectoryPath((file + "\\sub").c_str(), NULL), 1);
     EXPECT_NE(GetLastError(), (DWORD)ERROR_ALREADY_EXISTS);
+
+    // A path too long to make is not taken for one that exists, whatever
+    // error an earlier call left.
+    SetLastError(ERROR_ALREADY_EXISTS);
+    EXPECT_EQ(CreateDirectoryPath((dir.file("") + std::string(300, 'x')).c_str(), NULL), 1);
+    EXPECT_EQ(GetLastError(), (DWORD)ERROR_FILENAME_EXCED_RANGE);
 }
 
 TEST_F(Folders, DiskFolders)
