@@ -35,6 +35,11 @@ void StripFileName(char* path)
 // Removes the folder's last component; a cut right after "X:" keeps the root.
 static void RemoveLastComponent(char* folder)
 {
+    // A folder written with a closing backslash ("D:\CD\") loses its last
+    // component, not just that backslash.
+    size_t n = strlen(folder);
+    if (n > 1 && folder[n - 1] == '\\' && folder[n - 2] != ':')
+        folder[n - 1] = 0;
     char* slash = strrchr(folder, '\\');
     if (!slash)
         return;

@@ -26,6 +26,8 @@ TEST(Paths, AppendRelativePath)
         {"C:\\A", "", "C:\\A"},
         {"C:\\A", "D:B", "C:\\A\\B"},
         {"C:\\A\\", "B", "C:\\A\\B"},
+        {"C:\\A\\B\\", "..\\C", "C:\\A\\C"},  // a closing backslash is no component
+        {"C:\\A\\", "..", "C:\\"},
         {"C:", "B", "C:B"},
         {"A", "..\\B", "A\\..\\B"},  // no component to remove: appended as written
         {"C:/A\\B", "..\\C", "C:/A\\B\\..\\C"},
