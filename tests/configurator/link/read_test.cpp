@@ -98,6 +98,10 @@ TEST_F(LinkTest, FirmwareVersionSelectsNoteOrWarning)
         } else if (c.version >= 300 && c.version <= 399) {
             EXPECT_TRUE(messages.empty());
         }
+        // The version read decides the road: the model probe of old firmware,
+        // or the slot count from 250 on.
+        ASSERT_GE(port.written.size(), 3u);
+        EXPECT_EQ(port.written[2], c.version < 250 ? "dldsetup6\r" : "getnsu\r");
         amp.silent.clear();
     }
 }
