@@ -232,6 +232,8 @@ TEST_F(LinkTest, BulkNamesArriveInPiecesWithTheirCrcs)
     EXPECT_EQ(live.dspsetup[2].crcLower, 0xABCD);
     EXPECT_EQ(live.dspsetup[3].filename, "");
     EXPECT_EQ(host.status, "Reading Setup 3 of 300");
+    // Short reads: each row is shown and scrolled to as it comes.
+    EXPECT_EQ(host.panelCalls().front(), "liveFileUploaded(0,1)");
 }
 
 TEST_F(LinkTest, BulkNamesWithoutAckGiveUpAfterTwentySeconds)
@@ -253,6 +255,8 @@ TEST_F(LinkTest, BulkNamesNeverFillMoreThanTheSlots)
     amp.says("getnamea\r", lines);
     EXPECT_TRUE(link.receiveGetnameA(live));
     EXPECT_EQ(live.dspsetup[999].filename, "S999.qds");
+    // Rows from a full read (200 bytes or more) are shown but not scrolled to.
+    EXPECT_EQ(host.panelCalls().front(), "liveFileUploaded(0,0)");
 }
 
 TEST_F(LinkTest, DelayReplyFillsTheChannelsAndTemperature)
