@@ -174,20 +174,27 @@ int CAmpLink::readAppend(std::string& to, unsigned size)
     return n;
 }
 
-bool CAmpLink::collectAcknowledged(int ms, std::string& text)
+CAmpLink::Collected CAmpLink::collectAcknowledged(int ms, std::string& text)
 {
     std::string collected;
     for (long long t = 0; t <= static_cast<long long>(ms) + 4999; t += 50) {
         if (collected.find(kAck) != std::string::npos)
             break;
         clock.sleep(50);
-        readAppend(collected, 499);
+        // Bytes may have been lost in a failed read: what follows cannot be
+        // trusted as this reply, even when an ACK still comes.
+        if (readAppend(collected, 499) < 0) {
+            text = collected;
+            return Collected::readFailed;
+        }
     }
     const size_t ack = collected.find(kAck);
-    if (ack == std::string::npos)
-        return false;
+    if (ack == std::string::npos) {
+        text = collected;
+        return Collected::timedOut;
+    }
     text = collected.substr(0, ack);
-    return true;
+    return Collected::acknowledged;
 }
 
 std::string CAmpLink::rawReply(const char* command, unsigned pauseMs, bool* readFailed)
@@ -216,9 +223,14 @@ bool CAmpLink::getResponse(wxString& reply, int ms)
             if (static_cast<unsigned char>(buffer[i]) != 0xFF)
                 bytes += buffer[i];
         }
-    } else if (!collectAcknowledged(ms, bytes)) {
-        reply = kTimeoutReply;
-        return false;
+    } else {
+        const Collected collected = collectAcknowledged(ms, bytes);
+        if (collected == Collected::readFailed)
+            return false;
+        if (collected == Collected::timedOut) {
+            reply = kTimeoutReply;
+            return false;
+        }
     }
     // Decoded once, as a whole, so a character split across two reads is kept.
     wxString text;
@@ -235,23 +247,31 @@ bool CAmpLink::expectResponse(const wxString& expected, int ms)
     bool valid = true;
     if (live.firmwareVersion < fwAcknowledge) {
         std::string collected;
-        for (long long t = 0; t < ms; t += 50) {
+        bool readFailed = false;
+        for (long long t = 0; t < ms && !readFailed; t += 50) {
             if (decodeUtf8(collected, &reply) && reply == expected)
                 break;
             clock.sleep(50);
-            readAppend(collected, 499);
+            readFailed = readAppend(collected, 499) < 0;
         }
-        valid = decodeUtf8(collected, &reply);
+        valid = !readFailed && decodeUtf8(collected, &reply);
         if (!valid)
             reply = displayText(collected);
     } else {
         std::string bytes;
-        if (!collectAcknowledged(ms, bytes)) {
+        switch (collectAcknowledged(ms, bytes)) {
+        case Collected::timedOut:
             reply = kTimeoutReply;
-        } else {
+            break;
+        case Collected::readFailed:
+            valid = false;
+            reply = displayText(bytes);
+            break;
+        case Collected::acknowledged:
             valid = decodeUtf8(bytes, &reply);
             if (!valid)
                 reply = displayText(bytes);
+            break;
         }
     }
     if (valid && reply == expected)

@@ -109,9 +109,12 @@ private:
     // One read of up to `size` bytes, appended to `to` without the 0xFF
     // bytes; the read's result.
     int readAppend(std::string& to, unsigned size);
+    // How the wait for an acknowledged reply ended.
+    enum class Collected { acknowledged, timedOut, readFailed };
     // From firmware 250: polls until an ACK has come or ms + 4999 ms have
-    // passed; `text` gets the bytes before the first ACK.  False on time-out.
-    bool collectAcknowledged(int ms, std::string& text);
+    // passed; a read error ends the wait at once.  `text` gets the bytes
+    // before the first ACK, or all that came when none did.
+    Collected collectAcknowledged(int ms, std::string& text);
     // One raw read after a fixed pause, for the replies that are compared as
     // bytes ("status", "version", "getnsu", "dldsetup6").
     std::string rawReply(const char* command, unsigned pauseMs, bool* readFailed);

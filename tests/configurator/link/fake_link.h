@@ -50,7 +50,7 @@ public:
     int Read(char* buffer, unsigned size) override
     {
         ++reads;
-        if (!open || readFails)
+        if (!open || readFails || (clock.now >= failReadsFrom && clock.now < failReadsUntil))
             return -1;
         unsigned n = 0;
         while (n < size && n < maxChunk && !incoming.empty() && incoming.front().due <= clock.now) {
@@ -91,6 +91,7 @@ public:
     VirtualClock& clock;
     bool open = false;
     bool readFails = false;
+    long long failReadsFrom = -1, failReadsUntil = -1; // reads in this span of time fail
     bool writeFails = false;
     int openResult = 0;
     unsigned maxChunk = 100000; // a read delivers at most this many bytes

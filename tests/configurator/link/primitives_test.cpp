@@ -84,6 +84,45 @@ TEST_F(LinkTest, OldFirmwareReadErrorIsAFailure)
     EXPECT_EQ(reply, "kept");
 }
 
+TEST_F(LinkTest, ReadErrorWhileWaitingFailsTheReplyAtOnceEvenWhenTheRestArrives)
+{
+    struct Case
+    {
+        const char* name;
+        int firmware;
+        bool command; // sendAndExpect, else getResponse
+    };
+    const Case cases[] = {
+        {"echo below 250", 240, true},
+        {"reply from 250", 310, false},
+        {"echo from 250", 310, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        messages.clear();
+        clock.now = 0;
+        connectedAt(c.firmware);
+        amp.alive = false;
+        port.clear();
+        // The first poll (at 50 ms) fails; the whole reply is there at 100 ms.
+        port.failReadsFrom = 40;
+        port.failReadsUntil = 60;
+        const std::string echo = "mu1n\r";
+        port.arrive(c.firmware >= 250 ? echo + kAck : echo, 100);
+        if (c.command) {
+            EXPECT_FALSE(link.sendAndExpect("mu1n\r", "mu1n\r", 500));
+            ASSERT_EQ(messages.size(), 1u);
+            EXPECT_EQ(messages[0].text, "The response \"\" ist not the expected \"mu1n\r\"");
+            EXPECT_EQ(icon(messages[0].style), wxICON_EXCLAMATION);
+        } else {
+            wxString reply = "kept";
+            EXPECT_FALSE(link.getResponse(reply, 200));
+            EXPECT_EQ(reply, "kept");
+        }
+        EXPECT_LT(clock.now, 100); // no waiting out the time-out
+    }
+}
+
 TEST_F(LinkTest, OldFirmwareEchoMustArriveExactlyWithinTheTimeOut)
 {
     struct Case

@@ -98,6 +98,10 @@ TEST_F(LinkTest, FirmwareVersionSelectsNoteOrWarning)
         } else if (c.version >= 300 && c.version <= 399) {
             EXPECT_TRUE(messages.empty());
         }
+        // The version read decides the road: the model probe of old firmware,
+        // or the slot count from 250 on.
+        ASSERT_GE(port.written.size(), 3u);
+        EXPECT_EQ(port.written[2], c.version < 250 ? "dldsetup6\r" : "getnsu\r");
         amp.silent.clear();
     }
 }
@@ -228,6 +232,8 @@ TEST_F(LinkTest, BulkNamesArriveInPiecesWithTheirCrcs)
     EXPECT_EQ(live.dspsetup[2].crcLower, 0xABCD);
     EXPECT_EQ(live.dspsetup[3].filename, "");
     EXPECT_EQ(host.status, "Reading Setup 3 of 300");
+    // Short reads: each row is shown and scrolled to as it comes.
+    EXPECT_EQ(host.panelCalls().front(), "liveFileUploaded(0,1)");
 }
 
 TEST_F(LinkTest, BulkNamesWithoutAckGiveUpAfterTwentySeconds)
@@ -249,6 +255,8 @@ TEST_F(LinkTest, BulkNamesNeverFillMoreThanTheSlots)
     amp.says("getnamea\r", lines);
     EXPECT_TRUE(link.receiveGetnameA(live));
     EXPECT_EQ(live.dspsetup[999].filename, "S999.qds");
+    // Rows from a full read (200 bytes or more) are shown but not scrolled to.
+    EXPECT_EQ(host.panelCalls().front(), "liveFileUploaded(0,0)");
 }
 
 TEST_F(LinkTest, DelayReplyFillsTheChannelsAndTemperature)

@@ -23,6 +23,11 @@ protected:
     {
         AmpSimLinkTest::SetUp();
         frame = new CFrame();
+        // Counts the heartbeat's ticks; the frame's own handler runs after it.
+        frame->Bind(wxEVT_TIMER, [this](wxTimerEvent& event) {
+            ++ticks;
+            event.Skip();
+        });
     }
     void TearDown() override
     {
@@ -49,6 +54,7 @@ protected:
     }
 
     CFrame* frame = nullptr;
+    int ticks = 0;
 };
 
 TEST_F(FrameLinkTest, HeartbeatKeepsTheLinkAndDropsItWhenTheAmplifierIsGone)
@@ -61,10 +67,11 @@ TEST_F(FrameLinkTest, HeartbeatKeepsTheLinkAndDropsItWhenTheAmplifierIsGone)
     EXPECT_TRUE(frame->receiveTimer.IsRunning());
     EXPECT_EQ(frame->GetStatusBar()->GetStatusText(0), "Ready");
 
+    // A probe goes out and is answered: the link stays.
     const size_t before = received().size();
-    runEvents(1300, [] { return false; });
+    EXPECT_TRUE(runEvents(20000, [&] { return ticks >= 2; }));
+    EXPECT_NE(received().find("HH\r", before), std::string::npos);
     EXPECT_TRUE(frame->isPortOpen());
-    EXPECT_NE(received().find("HH\r", before), std::string::npos); // probes went out
 
     ASSERT_TRUE(sim->stop());
     EXPECT_TRUE(runEvents(5000, [this] { return !frame->isPortOpen(); }));
@@ -80,7 +87,7 @@ TEST_F(FrameLinkTest, HeartbeatSendsNothingDuringAnUpload)
     ASSERT_TRUE(frame->openConnection());
     frame->uploadBusy = true;
     const size_t before = received().size();
-    runEvents(1300, [] { return false; });
+    EXPECT_TRUE(runEvents(20000, [&] { return ticks >= 3; }));
     EXPECT_EQ(received().size(), before);
     EXPECT_TRUE(frame->isPortOpen());
     frame->uploadBusy = false;
