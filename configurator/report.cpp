@@ -9,10 +9,30 @@
 
 namespace {
 
+// A name, port or path as text of the page: the amplifier's name and the
+// setup names come from the amplifier and may hold "<" or "&", which the
+// printer would otherwise take as markup and drop from the page.
+wxString htmlText(const wxString& text)
+{
+    wxString out;
+    out.reserve(text.length());
+    for (const wxUniChar c : text) {
+        if (c == '<')
+            out << "&lt;";
+        else if (c == '>')
+            out << "&gt;";
+        else if (c == '&')
+            out << "&amp;";
+        else
+            out << c;
+    }
+    return out;
+}
+
 // The draft is named by its file, the live document by the amplifier's name.
 wxString nameLine(const CDocument& doc, bool isDraft)
 {
-    return isDraft ? doc.documentFilename : doc.ampname;
+    return htmlText(isDraft ? doc.documentFilename : doc.ampname);
 }
 
 wxString headerRow(const wxString& label, const wxString& value)
@@ -47,13 +67,13 @@ wxString reportHtml(const CDocument& doc, bool isDraft)
 
     html << "<h2>" << _("Header") << "</h2>" << "<table border=\"1\">";
     html << headerRow(isDraft ? _("Filename:") : _("Amplifier name:"), name);
-    html << headerRow(_("Port:"), doc.port);
+    html << headerRow(_("Port:"), htmlText(doc.port));
     html << headerRow(_("Model:"), CDocument::modelName(doc.model));
     html << headerRow(_("Temperature:"), wxString::Format("%.0f", doc.temperature));
     wxString active = _("None");
     if (doc.activedspsetup >= 0 && doc.activedspsetup < CDocument::maxDspSetups)
         active = wxString::Format("%d (%s)", doc.activedspsetup + 1,
-                                  CApp::fileNameFromPath(doc.dspsetup[doc.activedspsetup].filename));
+                                  htmlText(CApp::fileNameFromPath(doc.dspsetup[doc.activedspsetup].filename)));
     html << headerRow(_("Active Setup:"), active);
 
     html << "</table>" << "<h2>" << _("Channels") << "</h2>" << "<table border=\"1\">\n<tr><th>" << _("Channel")
@@ -76,7 +96,7 @@ wxString reportHtml(const CDocument& doc, bool isDraft)
         const wxString& filename = doc.dspsetup[i].filename;
         if (!everySlot && filename.empty())
             continue;
-        const wxString shown = filename.empty() ? _("[No Setup file choosen yet]") : filename.AfterLast('\\');
+        const wxString shown = filename.empty() ? _("[No Setup file choosen yet]") : htmlText(filename.AfterLast('\\'));
         html << wxString::Format("<tr><td width=\"15%%\" align=\"right\">%d</td><td width=\"50%%\">%s</td>"
                                  "<td width=\"15%%\">%s</td></tr>\n",
                                  i + 1, shown, i == doc.activedspsetup ? _("yes") : _("no"));

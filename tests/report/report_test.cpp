@@ -154,6 +154,23 @@ TEST_F(ReportTest, LiveReportNamesTheAmplifierAndItsSetups)
     EXPECT_EQ(html.find("<tr><td>3</td>"), wxString::npos);
 }
 
+TEST_F(ReportTest, NamesThatLookLikeMarkupArePrintedAsTheyAre)
+{
+    CDocument& l = live();
+    l.ampname = "L&R <Main>";
+    l.port = "COM<7>";
+    l.numberOfDspSetups = 10;
+    l.activedspsetup = 0;
+    l.dspsetup[0].filename = "a<b>&c.qds";
+    const wxString html = reportHtml(l, false);
+    EXPECT_EQ(reportPageHeader(l, false), "Amplifier L&amp;R &lt;Main&gt; (@PAGENUM@/@PAGESCNT@)<hr>");
+    EXPECT_TRUE(html.StartsWith("<html><head><title>L&amp;R &lt;Main&gt;</title>")) << html;
+    EXPECT_NE(html.find("<tr><td>Amplifier name:</td><td>L&amp;R &lt;Main&gt;</td></tr>\n"), wxString::npos);
+    EXPECT_NE(html.find("<tr><td>Port:</td><td>COM&lt;7&gt;</td></tr>\n"), wxString::npos);
+    EXPECT_NE(html.find("<tr><td>Active Setup:</td><td>1 (a&lt;b&gt;&amp;c.qds)</td></tr>\n"), wxString::npos);
+    EXPECT_NE(html.find(setupRow(1, "a&lt;b&gt;&amp;c.qds", true)), wxString::npos);
+}
+
 TEST_F(ReportTest, DelaysShowTheirWholeTicksInMillisecondsAndADashWhenTheyHaveNone)
 {
     struct Case
