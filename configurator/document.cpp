@@ -224,7 +224,12 @@ bool CDocument::load(const wxString& path)
     reset();
     bool result = false;
     std::string bytes;
-    if (readFileBytes(absolutePath(path), &bytes)) {
+    if (!readFileBytes(absolutePath(path), &bytes)) {
+        // A file that is there but cannot be read (locked, no access) is
+        // reported through the toolkit's log; a missing file is simply no
+        // configuration.
+        wxLogError(_("The configuration file %s could not be read."), path);
+    } else {
         wxStringInputStream in(decodeQcf(bytes));
         wxFileConfig config(in, wxConvUTF8);
         // A .qcf file may come from anywhere: its values are taken literally,

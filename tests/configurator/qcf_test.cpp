@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <wx/ffile.h>
 #include <wx/filename.h>
+#include <wx/log.h>
 
 #include <windows.h>
 
@@ -54,6 +55,29 @@ private:
 
 const char* const kDecimalComma = "German_Germany.1252";
 
+// Records the errors that reach the toolkit's log while it lives.
+class LogRecorder : public wxLog
+{
+public:
+    LogRecorder()
+        : previous_(wxLog::SetActiveTarget(this))
+    {
+    }
+    ~LogRecorder() override { wxLog::SetActiveTarget(previous_); }
+
+    std::vector<wxString> errors;
+
+protected:
+    void DoLogRecord(wxLogLevel level, const wxString& msg, const wxLogRecordInfo&) override
+    {
+        if (level == wxLOG_Error)
+            errors.push_back(msg);
+    }
+
+private:
+    wxLog* previous_;
+};
+
 class QcfFile : public ::testing::Test
 {
 protected:
@@ -68,6 +92,7 @@ protected:
 
     TempDir dir;
     std::vector<wxString> messages;
+    LogRecorder log;
 };
 
 void fillFullDocument(CDocument& doc)
@@ -238,6 +263,25 @@ TEST_F(QcfFile, MissingFileOrModelFails)
     EXPECT_FALSE(doc.load(noModel));
     EXPECT_EQ(doc.temperature, 19.0);
     EXPECT_TRUE(messages.empty());
+    EXPECT_TRUE(log.errors.empty());
+}
+
+TEST_F(QcfFile, FileThatCannotBeReadIsLogged)
+{
+    const wxString path = dir.file("locked.qcf");
+    writeBytes(path, "model=V0150\r\ntemperature=25\r\n");
+    // Another program holds the file open without sharing it.
+    HANDLE lock = CreateFileW(path.wc_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    ASSERT_NE(lock, INVALID_HANDLE_VALUE);
+    CDocument doc;
+    doc.temperature = 30.0;
+    EXPECT_FALSE(doc.load(path));
+    CloseHandle(lock);
+    EXPECT_EQ(doc.documentFilename, path);
+    EXPECT_EQ(doc.temperature, 19.0);
+    EXPECT_TRUE(messages.empty());  // no message box of its own
+    ASSERT_EQ(log.errors.size(), 1u);
+    EXPECT_NE(log.errors[0].Find(path), wxNOT_FOUND) << log.errors[0];
 }
 
 TEST_F(QcfFile, ExistingFileKeepsItsLinesAndUnusedSlots)

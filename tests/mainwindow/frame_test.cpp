@@ -18,6 +18,10 @@
 #include <wx/toolbar.h>
 #include <wx/weakref.h>
 
+#include <windows.h>
+
+#include <vector>
+
 namespace {
 
 const char kAppName[] = "Quorvantis Konfigurator 1";
@@ -153,6 +157,61 @@ TEST_F(FrameTest, FileMenuHasItsEntriesShortcutsAndPictures)
     EXPECT_EQ(help.front()->GetId(), wxID_ABOUT);
     EXPECT_EQ(help.front()->GetItemLabel(), "About");
     EXPECT_EQ(help.front()->GetHelp(), "");
+}
+
+// A key pressed with Ctrl held, as the message loop hands it to the main
+// window; true when it became a command.
+bool pressWithCtrl(CFrame* frame, int key)
+{
+    BYTE before[256];
+    GetKeyboardState(before);
+    BYTE held[256] = {};
+    held[VK_CONTROL] = held[VK_LCONTROL] = 0x80;
+    SetKeyboardState(held);
+    MSG msg = {};
+    msg.hwnd = static_cast<HWND>(frame->GetHWND());
+    msg.message = WM_KEYDOWN;
+    msg.wParam = key;
+    msg.lParam = 1;
+    const bool translated = frame->MSWTranslateMessage(reinterpret_cast<WXMSG*>(&msg));
+    SetKeyboardState(before);
+    return translated;
+}
+
+TEST_F(FrameTest, ShortcutsIssueTheirCommandsWhileTheyAreEnabled)
+{
+    // The commands are recorded and stopped before they run.
+    std::vector<int> issued;
+    auto record = [&](wxCommandEvent& event) { issued.push_back(event.GetId()); };
+    frame->Bind(wxEVT_MENU, record);
+
+    CDocument& draft = wxGetApp().draftDocument;
+    struct Case { const char* what; int key; bool slotInUse; int command; };
+    const Case kCases[] = {
+        {"Ctrl+S Save", 'S', false, ID_SAVE},
+        {"Ctrl+O Open", 'O', false, ID_OPEN},
+        {"Ctrl+Q Quit", 'Q', false, wxID_EXIT},
+        {"Ctrl+P Print Amp, no port open", 'P', false, 0},
+        {"Ctrl+D Upload, every slot empty", 'D', false, 0},
+        {"Ctrl+U Update, every slot empty", 'U', false, 0},
+        {"Ctrl+D Upload", 'D', true, ID_UPLOAD},
+        {"Ctrl+U Update", 'U', true, ID_UPDATE},
+        {"Ctrl+D Upload, the slot emptied again", 'D', false, 0},
+        {"Ctrl+N is no shortcut", 'N', false, 0},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.what);
+        draft.reset();
+        if (c.slotInUse)
+            draft.dspsetup[2].filename = "C:\\setups\\hall.qds";
+        issued.clear();
+        pressWithCtrl(frame, c.key);
+        if (c.command == 0)
+            EXPECT_TRUE(issued.empty()) << issued.front();
+        else
+            EXPECT_EQ(issued, std::vector<int>{c.command});
+    }
+    frame->Unbind(wxEVT_MENU, record);
 }
 
 TEST_F(FrameTest, ToolBarStatusBarAndTitle)

@@ -2,10 +2,12 @@
 // folder and last configuration from the settings, the splash, and the
 // question about the confirmation dialogs; the working folder stored at exit.
 #include "aboutdialog.h"
+#include "container.h"
 #include "frame.h"
 #include "gui_test.h"
 #include "temp_dir.h"
 
+#include <wx/ffile.h>
 #include <wx/filefn.h>
 #include <wx/filename.h>
 
@@ -72,21 +74,37 @@ TEST_F(Startup, FirstStartShowsSplashThenAsksTheQuestion)
     EXPECT_FALSE(wxGetApp().draftDocument.modified);
     EXPECT_TRUE(wxGetApp().draftDocument.documentFilename.empty());
     EXPECT_EQ(wxTheApp->GetTopWindow()->GetLabel(), "Quorvantis Konfigurator 1");
+    // The index exists, empty; the help controller too.
+    ASSERT_NE(wxGetApp().setupIndex, nullptr);
+    EXPECT_EQ(wxGetApp().setupIndex->findFile("hall.qds"), nullptr);
+    EXPECT_NE(wxGetApp().helpController, nullptr);
 }
 
 TEST_F(Startup, SettingsOfTheLastRunAreRestoredBeforeTheSplash)
 {
     TempDir folder;
     TempDir later;
+    TempDir containers;
     CDocument doc;
     doc.temperature = 31.0;
+    // A container that is nowhere: start-up does not look for it, so no
+    // question comes (an unexpected dialog fails the test).
+    doc.dspsetup[0].filename = "C:\\nowhere\\missing.qds";
     const wxString file = folder.file("last.qcf");
     ASSERT_TRUE(doc.save(file));
+    {
+        wxFFile qds(containers.file("hall.qds"), "wb");
+        qds.Write(wxString("x"));
+    }
     wxConfigBase::Get()->Write(kSettingWorkingDirectory, folder.path());
     wxConfigBase::Get()->Write(kSettingLastConfiguration, file);
+    wxConfigBase::Get()->Write(kSettingContainerDirectory, containers.path());
 
     DialogAnswers dialogs;
     dialogs.expect(expectSplash([&] {
+        // Loaded before the splash, and before the index exists.
+        EXPECT_EQ(wxGetApp().setupIndex, nullptr);
+        EXPECT_EQ(wxGetApp().draftDocument.dspsetup[0].filename, "C:\\nowhere\\missing.qds");
         EXPECT_DOUBLE_EQ(wxGetApp().draftDocument.temperature, 31.0);
         EXPECT_EQ(wxTheApp->GetTopWindow()->GetLabel(), "Quorvantis Konfigurator 1 - last.qcf");
         EXPECT_TRUE(wxFileName(wxGetCwd(), "").SameAs(wxFileName(folder.path(), "")));
@@ -94,6 +112,12 @@ TEST_F(Startup, SettingsOfTheLastRunAreRestoredBeforeTheSplash)
     dialogs.expect(answerMessage(wxID_NO));
     EXPECT_TRUE(wxGetApp().OnInit());
     EXPECT_TRUE(wxGetApp().confirmDialogs);
+    EXPECT_FALSE(wxGetApp().draftDocument.modified);
+    // The container folder of the last run is scanned into the index.
+    ASSERT_NE(wxGetApp().setupIndex, nullptr);
+    const wxString* indexed = wxGetApp().setupIndex->findFile("hall.qds");
+    ASSERT_NE(indexed, nullptr);
+    EXPECT_TRUE(wxFileName(*indexed).SameAs(wxFileName(containers.file("hall.qds"))));
 
     // The working folder at exit is what the next run starts in.
     wxSetWorkingDirectory(later.path());
