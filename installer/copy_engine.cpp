@@ -87,7 +87,7 @@ static int JoinPath(char* out, size_t size, const char* folder, const char* name
     return AppendText(out, size, name);
 }
 
-// The folder part of a source specification into out: empty for a bare
+// The folder part of a source path or pattern into out: empty for a bare
 // name, which names a file of the working folder (the name is no folder).
 static void SourceFolderOf(const char* path, char* out, size_t size)
 {
