@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "access_entries.h"
+#include "access_rights.h"
 #include "copy_engine.h"
 #include "copy_test_support.h"
 #include "paths.h"
@@ -271,4 +273,18 @@ TEST_F(LogTest, EmptyNameAndDirectWrites)
     WriteLogEntry(LogDirectory, "C:\\Daten");
     EXPECT_EQ(WinTempDir::read(path), "J\r\nGC:\\Daten\r\n");  // unbuffered
     CloseLog();
+}
+
+// The log decides what sweepout deletes: its file is the administrators' and
+// the system's alone; users may read it, not change or delete it.  (Wine
+// keeps no access lists, so the list is checked as built.)
+TEST(LogFileAccess, OnlyAdministratorsAndTheSystemMayChangeTheLog)
+{
+    PACL list = BuildLogFileAccessList();
+    ASSERT_TRUE(list);
+    EXPECT_EQ(AccessEntries(list), ExpectedEntry("Administrators", FILE_ALL_ACCESS) +
+                                       ExpectedEntry("SYSTEM", FILE_ALL_ACCESS) +
+                                       ExpectedEntry("Users", FILE_GENERIC_READ));
+    EXPECT_EQ(AllowsOrdinaryUsersToWrite(list, 0), 0);
+    LocalFree(list);
 }

@@ -30,3 +30,27 @@ perl -pi -e 's#aa/evil\.txt#../evil.txt#g' ../slip.zip
 
 # Not an archive at all.
 printf 'no archive here\n' > ../broken.zip
+
+# Members named like devices, which name no file in any folder: each archive
+# holds a harmless file and one such member (zip stores a placeholder of the
+# same length, changed in place afterwards).  names.zip holds names that only
+# begin like a device and are files.
+n=0
+for pair in CON:QQQ docs/aux.txt:docs/qqq.txt lpt9.log:qqqq.log Com1:Qqqq "prn .txt:qqq .txt"; do
+  n=$((n + 1))
+  name=${pair%%:*}
+  placeholder=${pair#*:}
+  rm -rf dev && mkdir dev && cd dev
+  mkdir -p "$(dirname "$placeholder")"
+  printf 'device\n' > "$placeholder"
+  printf 'inside\n' > good.txt
+  rm -f "../../device$n.zip"
+  zip -q "../../device$n.zip" good.txt "$placeholder"
+  NAME="$name" PLACEHOLDER="$placeholder" perl -pi -e 's/\Q$ENV{PLACEHOLDER}\E/$ENV{NAME}/g' "../../device$n.zip"
+  cd ..
+done
+rm -rf names && mkdir -p names/auxiliary && cd names
+for f in console.txt com10.txt nul2.txt auxiliary/readme.txt; do printf 'file\n' > "$f"; done
+rm -f ../../names.zip
+zip -q -r ../../names.zip console.txt com10.txt nul2.txt auxiliary
+cd ..
