@@ -70,33 +70,30 @@ protected:
         return bytes;
     }
 
-    // Runs the window's messages (and so its timers) until `done`, or until
-    // `ms` have passed; false then.
-    template <typename Done>
-    static bool runEvents(int ms, Done done)
+    // Runs the window's messages waiting now.
+    static void pump()
     {
         wxGUIEventLoop loop;
         wxEventLoopActivator active(&loop);
-        const wxLongLong end = wxGetLocalTimeMillis() + ms;
-        for (;;) {
-            while (loop.Pending())
-                loop.Dispatch();
-            if (done())
-                return true;
-            if (wxGetLocalTimeMillis() >= end)
-                return false;
-            wxMilliSleep(10);
-        }
+        while (loop.Pending())
+            loop.Dispatch();
     }
 
-    // Runs the messages waiting now.
-    static void pump() { runEvents(0, [] { return true; }); }
-
-    // The focus moves to `box` as a click would put it there.
-    static void focus(wxWindow* box)
+    // The focus moves to `box` as a click would put it there.  Only the
+    // window in the foreground keeps a focus, and the windows of other tests
+    // in the same Wine session may take the foreground at any time: the
+    // window is brought back until the box holds the focus.
+    static bool focus(wxWindow* box)
     {
-        box->SetFocus();
-        pump();
+        for (int attempt = 0; attempt < 50; ++attempt) {
+            ::SetForegroundWindow(::GetAncestor(box->GetHWND(), GA_ROOT));
+            box->SetFocus();
+            pump();
+            if (wxWindow::FindFocus() == box)
+                return true;
+            wxMilliSleep(20);
+        }
+        return false;
     }
 
     // Tab pressed and released in the focused control, as the keyboard
@@ -460,10 +457,11 @@ TEST_F(LiveFace, EditsLeftWhileDisconnectingSendNothing)
     const size_t start = sent().size();
 
     // A typed delay not yet committed keeps the focus while the face
-    // disconnects and hides its box.
+    // disconnects and hides its box.  (Typed once the box has the focus, and
+    // no message runs before the disconnect: a focus taken by another
+    // window would commit the value while still connected.)
+    ASSERT_TRUE(focus(panel->m_liveDelayInput[0]));
     panel->m_liveDelayInput[0]->ChangeValue("1.5");
-    focus(panel->m_liveDelayInput[0]);
-    ASSERT_EQ(wxWindow::FindFocus(), panel->m_liveDelayInput[0]);
     frame->closeConnection();
     pump();
     EXPECT_EQ(sentSince(start), "");
@@ -479,13 +477,15 @@ TEST_F(LiveFace, EditsLeftWhileDisconnectingSendNothing)
     EXPECT_TRUE(messages.empty());
 
     // The heartbeat finds the amplifier gone and disconnects silently: the
-    // box that had the focus sends nothing to the dead port.
+    // box that had the focus sends nothing to the dead port.  (Its timer is
+    // not waited for, so again no message runs between typing and probing.)
     click(ID_LIVE_CONNECT);
     ASSERT_TRUE(frame->isPortOpen());
+    ASSERT_TRUE(focus(panel->m_liveDelayOutput[2]));
     panel->m_liveDelayOutput[2]->ChangeValue("2.5");
-    focus(panel->m_liveDelayOutput[2]);
     ASSERT_TRUE(sim->stop());
-    EXPECT_TRUE(runEvents(10000, [this] { return !frame->isPortOpen(); }));
+    frame->ampLink().heartbeat(false);
+    EXPECT_FALSE(frame->isPortOpen());
     EXPECT_EQ(sent().find("delayo3"), std::string::npos);
     EXPECT_TRUE(messages.empty());
 }
@@ -537,14 +537,13 @@ TEST_F(LiveFace, TabbingThroughEveryLiveBoxSendsNothing)
         for (wxTextCtrl* box : boxes) {
             SCOPED_TRACE(box->GetId());
             const wxString shown = box->GetValue();
-            focus(box);
-            ASSERT_EQ(wxWindow::FindFocus(), box);
+            ASSERT_TRUE(focus(box));
             pressTab();
             EXPECT_EQ(box->GetValue(), shown);
         }
 
         // Disconnect with the focus in a delay box.
-        focus(panel->m_liveDelayOutput[3]);
+        ASSERT_TRUE(focus(panel->m_liveDelayOutput[3]));
         EXPECT_EQ(sentSince(start), "");
         EXPECT_EQ(liveDelays(), delays);
         EXPECT_EQ(live.ampname, name);
