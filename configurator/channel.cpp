@@ -46,7 +46,12 @@ bool CChannel::meter2tick(double metres, int* ticks)
 {
     if (!(metres >= 0.0) || !std::isfinite(metres))
         return false;
-    double x = metres / wxGetApp().draftDocument.getMeters_per_second() * ticksPerSecond;
+    // At an impossible temperature (infinite, or colder than absolute zero)
+    // there is no speed of sound to convert with.
+    const double speed = wxGetApp().draftDocument.getMeters_per_second();
+    if (!std::isfinite(speed) || !(speed > 0.0))
+        return false;
+    double x = metres / speed * ticksPerSecond;
     // A length made from whole ticks (a delay read from the amplifier) comes
     // back a hair off its tick count; it must stay that count, not lose one to
     // truncation.  Genuinely fractional values are still truncated.

@@ -18,7 +18,8 @@ public:
     // draft's air temperature, whichever document the delay belongs to.
     static double tick2meter(int ticks);
     // Metres to ticks, truncated toward zero.  False for a negative or
-    // non-finite length and for one beyond the amplifier's largest delay;
+    // non-finite length, for one beyond the amplifier's largest delay, and
+    // when the draft's temperature gives no finite, positive speed of sound;
     // `ticks` may be null and is left untouched on failure.
     static bool meter2tick(double metres, int* ticks);
 

@@ -7,6 +7,7 @@
 
 #include <wx/intl.h>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -17,13 +18,20 @@ double pairSum(const CDocument& doc, int first)
          + doc.channel[first + 1].delayDAY;
 }
 
-// The messages of pairs 1+2 and 3+4 are separate texts of the catalog.
-wxString pairExceedsMessage(int first)
+// The messages of pairs 1+2 and 3+4 are separate texts of the catalog.  The
+// pair of the box being edited also says how much that box may still take;
+// for the other pair no value of this box would help.
+wxString pairExceedsMessage(int first, bool edited)
 {
+    if (edited)
+        return first == 0 ? _("The delay sum of Channel 1 and 2 Input+Output exceeds the maximum of %.2f meters by "
+                              "%.2f meters. The maximum value you may use is %.2f meters")
+                          : _("The delay sum of Channel 3 and 4 Input+Output exceeds the maximum of %.2f meters by "
+                              "%.2f meters. The maximum value you may use is %.2f meters");
     return first == 0 ? _("The delay sum of Channel 1 and 2 Input+Output exceeds the maximum of %.2f meters by %.2f "
-                          "meters. The maximum value you may use is %.2f meters")
+                          "meters.")
                       : _("The delay sum of Channel 3 and 4 Input+Output exceeds the maximum of %.2f meters by %.2f "
-                          "meters. The maximum value you may use is %.2f meters");
+                          "meters.");
 }
 
 wxString pairAdoptedMessage(int first)
@@ -57,13 +65,20 @@ InputResult editDelay(CDocument& doc, int channel, bool output, const wxString& 
     const double old = field;
     field = value;
     bool fits = true;
-    for (int first = 0; first < CDocument::maxChannels; first += 2) {
+    // A pair of channels the amplifier does not have (both at or above the
+    // channel count) holds whatever a file gave it; it never blocks an edit.
+    for (int first = 0; first < CDocument::maxChannels && first < doc.numberOfChannels; first += 2) {
         const double sum = pairSum(doc, first);
         if (CChannel::meter2tick(sum, nullptr))
             continue;
         const double excess = sum - max;
-        showMessage(wxString::Format(pairExceedsMessage(first), max, excess, value - excess), wxOK | wxICON_ERROR,
-                    parent);
+        const bool edited = channel / 2 * 2 == first;
+        // What the box may still take; nothing when the pair's other delays
+        // already exceed the maximum on their own.
+        const double room = std::max(0.0, value - excess);
+        const wxString text = edited ? wxString::Format(pairExceedsMessage(first, true), max, excess, room)
+                                     : wxString::Format(pairExceedsMessage(first, false), max, excess);
+        showMessage(text, wxOK | wxICON_ERROR, parent);
         fits = false;
     }
     if (!fits) {

@@ -1,5 +1,6 @@
 #include "numbers.h"
 
+#include <algorithm>
 #include <charconv>
 #include <clocale>
 #include <cmath>
@@ -43,6 +44,43 @@ namespace {
 bool isDigit(wxChar c) { return c >= '0' && c <= '9'; }
 bool isBlank(wxChar c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f'; }
 }
+
+namespace {
+// Whether a decimal number in C form (sign, digits, '.', digits, exponent)
+// that is not zero lies below 1 in magnitude, from the power of ten of its
+// first significant digit.
+bool belowOne(const std::string& ascii)
+{
+    size_t i = ascii.find_first_not_of("+-");
+    long long integral = 0;       // integral digits from the first significant one
+    long long leadingZeros = 0;   // zeros after the point before a significant digit
+    bool afterPoint = false;
+    for (; i < ascii.size() && ascii[i] != 'e'; ++i) {
+        const char c = ascii[i];
+        if (c == '.')
+            afterPoint = true;
+        else if (!afterPoint && (integral > 0 || c != '0'))
+            ++integral;
+        else if (afterPoint && integral == 0 && c == '0')
+            ++leadingZeros;
+        else if (afterPoint)
+            break;
+    }
+    long long power = integral > 0 ? integral - 1 : -(leadingZeros + 1);
+    i = ascii.find('e');
+    if (i != std::string::npos) {
+        ++i;
+        const bool negative = i < ascii.size() && ascii[i] == '-';
+        if (i < ascii.size() && (ascii[i] == '+' || ascii[i] == '-'))
+            ++i;
+        long long exponent = 0;
+        for (; i < ascii.size(); ++i)
+            exponent = std::min<long long>(exponent * 10 + (ascii[i] - '0'), 1000000000LL);
+        power += negative ? -exponent : exponent;
+    }
+    return power < 0;
+}
+} // namespace
 
 bool parseLeadingDouble(const wxString& text, double* value)
 {
@@ -91,13 +129,13 @@ bool parseLeadingDouble(const wxString& text, double* value)
     double v = 0.0;
     const auto r = std::from_chars(first, ascii.c_str() + ascii.size(), v);
     if (r.ec == std::errc::result_out_of_range) {
-        // Beyond double's range: what strtod gives, an infinity or a zero.
-        const bool negative = ascii[0] == '-';
-        const bool tiny = ascii.find("e-") != std::string::npos;
-        v = tiny ? 0.0 : HUGE_VAL;
-        if (negative)
-            v = -v;
-    } else if (r.ec != std::errc()) {
+        // Too small for a double: a zero, as strtod gives.  Too large: no
+        // number at all, like "inf" itself; an infinite delay or temperature
+        // would pass every range check and convert to nonsense.
+        if (!belowOne(ascii))
+            return false;
+        v = ascii[0] == '-' ? -0.0 : 0.0;
+    } else if (r.ec != std::errc() || !std::isfinite(v)) {
         return false;
     }
     *value = v;

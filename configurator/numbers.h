@@ -15,8 +15,9 @@ wxString formatDouble(double value);
 // skipped): an optional sign, digits, one decimal mark and digits, and an
 // optional exponent.  Either "." or "," counts as the decimal mark, so a file
 // moved between machines of both kinds keeps its fractions.  Hexadecimal forms,
-// "nan" and "inf" are not numbers.  Returns false, leaving *value untouched,
-// when `text` has no leading number.
+// "nan", "inf" and a number too large for a double ("1e999") are not numbers;
+// one too small for it is 0.  Returns false, leaving *value untouched, when
+// `text` has no leading number.
 bool parseLeadingDouble(const wxString& text, double* value);
 
 // A whole decimal integer with optional sign; blanks around it are ignored.

@@ -271,9 +271,11 @@ void CPanel::OnSize(wxSizeEvent& event)
 
 void CPanel::onSetupListSizeChange(wxSizeEvent& event)
 {
+    // Passed on: the list control's own size handling runs as well.
+    event.Skip();
     wxListCtrl* list = static_cast<wxListCtrl*>(event.GetEventObject());
     if (list != nullptr && list->GetColumnCount() > 0)
-        list->SetColumnWidth(0, list->GetClientSize().x - 5);
+        list->SetColumnWidth(0, std::max(0, list->GetClientSize().x - 5));
 }
 
 bool CPanel::matches(const wxString& text, const wxString& typed)
@@ -311,6 +313,18 @@ void CPanel::enumComPorts()
 wxString CPanel::portText() const
 {
     return m_portCombo->GetValue();
+}
+
+void CPanel::showValue(wxTextCtrl* box, const wxString& text)
+{
+    box->ChangeValue(text);
+    m_rendered[box] = text;
+}
+
+bool CPanel::showsOwnRendering(const wxTextCtrl* box) const
+{
+    const auto shown = m_rendered.find(box);
+    return shown != m_rendered.end() && box->GetValue() == shown->second;
 }
 
 bool CPanel::confirmWarning(const wxString& text)
@@ -420,11 +434,11 @@ void CPanel::showDocument(bool relayout)
     }
     const int savedRow = static_cast<int>(m_list->GetNextItem(-1, wxLIST_NEXT_ALL, wxLIST_STATE_SELECTED));
     for (int c = 0; c < draft.numberOfChannels && c < 4; ++c) {
-        m_delayOutput[c]->ChangeValue(formatFixed(draft.channel[c].delayDAY, 2));
-        m_delayInput[c]->ChangeValue(formatFixed(draft.channel[c].delayXLR, 2));
+        showValue(m_delayOutput[c], formatFixed(draft.channel[c].delayDAY, 2));
+        showValue(m_delayInput[c], formatFixed(draft.channel[c].delayXLR, 2));
         m_mute[c]->SetValue(draft.channel[c].muted);
     }
-    m_temperature->ChangeValue(formatFixed(draft.temperature, 0));
+    showValue(m_temperature, formatFixed(draft.temperature, 0));
     fillSetupList(m_list, draft, filterTextOf(m_filter), _("[No Setup file choosen yet]"));
     if (!draft.port.empty())
         m_portCombo->ChangeValue(draft.port);
@@ -638,6 +652,8 @@ void CPanel::OnDelayInput(wxEvent& event)
     const bool output = id >= ID_DOC_DELAY_OUTPUT1;
     const int channel = id - (output ? ID_DOC_DELAY_OUTPUT1 : ID_DOC_DELAY_INPUT1);
     wxTextCtrl* box = output ? m_delayOutput[channel] : m_delayInput[channel];
+    if (showsOwnRendering(box))
+        return;
     const InputResult result = editDelay(wxGetApp().draftDocument, channel, output, box->GetValue(), this);
     if (result == InputResult::Restored || result == InputResult::Accepted)
         showDocument(false);
@@ -658,6 +674,8 @@ void CPanel::OnTemperatureKillFocus(wxFocusEvent& event)
 void CPanel::OnTemperatureInput()
 {
     const CommitScope commit(m_committing);
+    if (showsOwnRendering(m_temperature))
+        return;
     bool adopted = false;
     editTemperature(wxGetApp().draftDocument, m_temperature->GetValue(), this, &adopted);
     if (adopted)
@@ -700,11 +718,11 @@ void CPanel::showLiveDocument(bool reload)
     }
     if (reload) {
         for (int c = 0; c < live.numberOfChannels && c < 4; ++c) {
-            m_liveDelayOutput[c]->ChangeValue(formatFixed(live.channel[c].delayDAY, 2));
-            m_liveDelayInput[c]->ChangeValue(formatFixed(live.channel[c].delayXLR, 2));
+            showValue(m_liveDelayOutput[c], formatFixed(live.channel[c].delayDAY, 2));
+            showValue(m_liveDelayInput[c], formatFixed(live.channel[c].delayXLR, 2));
             m_liveMute[c]->SetValue(live.channel[c].muted);
         }
-        m_liveTemperature->ChangeValue(formatFixed(live.temperature, 0));
+        showValue(m_liveTemperature, formatFixed(live.temperature, 0));
         const wxString placeholder = live.firmwareVersion < CAmpLink::fwAcknowledge
                                          ? _("[Cannot Read with this Firmware Version]")
                                          : _("[Setup is empty or unknown and cannot be used]");
@@ -927,12 +945,18 @@ void CPanel::OnLiveDelayKillFocus(wxFocusEvent& event)
 void CPanel::OnLiveDelayInput(wxEvent& event)
 {
     const CommitScope commit(m_committing);
+    // Nothing goes to an amplifier that is not, or no longer, connected (the
+    // boxes lose the focus while a disconnect hides them).
+    if (!m_connected)
+        return;
     const int id = event.GetId();
     if (id < ID_LIVE_DELAY_INPUT1 || id > ID_LIVE_DELAY_OUTPUT1 + 3)
         return;
     const bool output = id >= ID_LIVE_DELAY_OUTPUT1;
     const int channel = id - (output ? ID_LIVE_DELAY_OUTPUT1 : ID_LIVE_DELAY_INPUT1);
     wxTextCtrl* box = output ? m_liveDelayOutput[channel] : m_liveDelayInput[channel];
+    if (showsOwnRendering(box))
+        return;
     CDocument& live = wxGetApp().liveDocument;
     const InputResult result = editDelay(live, channel, output, box->GetValue(), this);
     if (result == InputResult::Accepted) {
@@ -963,13 +987,16 @@ void CPanel::OnLiveTemperatureKillFocus(wxFocusEvent& event)
 void CPanel::OnLiveTemperatureInput()
 {
     const CommitScope commit(m_committing);
+    if (!m_connected || showsOwnRendering(m_liveTemperature))
+        return;
     CDocument& live = wxGetApp().liveDocument;
     bool adopted = false;
     if (editTemperature(live, m_liveTemperature->GetValue(), this, &adopted) != InputResult::Accepted)
         return;
     if (adopted)
         showLiveDocument(true);
-    if (live.activedspsetup == -1)
+    // The heartbeat may have disconnected while a message was open.
+    if (!m_connected || live.activedspsetup == -1)
         return;
     for (int c = 0; c < live.numberOfChannels && c < 4; ++c) {
         if (live.channel[c].delayXLR != 0.0)
@@ -989,7 +1016,9 @@ void CPanel::OnLiveAmpnameEnter(wxCommandEvent&)
 void CPanel::OnLiveAmpnameKillFocus(wxFocusEvent& event)
 {
     event.Skip();
-    if (acceptsFocusCommit())
+    // Leaving the box sends the name only when it was changed; Enter sends
+    // it in any case.
+    if (acceptsFocusCommit() && m_ampname->GetValue() != wxGetApp().liveDocument.ampname)
         OnLiveAmpnameInput();
 }
 
@@ -997,7 +1026,7 @@ void CPanel::OnLiveAmpnameInput()
 {
     const CommitScope commit(m_committing);
     CDocument& live = wxGetApp().liveDocument;
-    if (live.firmwareVersion < CAmpLink::fwAcknowledge)
+    if (!m_connected || live.firmwareVersion < CAmpLink::fwAcknowledge)
         return;
     live.ampname = m_ampname->GetValue();
     m_frame->sendAmpname(live.ampname);

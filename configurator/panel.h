@@ -7,6 +7,8 @@
 #include <wx/arrstr.h>
 #include <wx/scrolwin.h>
 
+#include <map>
+
 class CDocument;
 class CFrame;
 class wxButton;
@@ -77,6 +79,12 @@ private:
     // to the message box of a commit still running, which would report the
     // same text twice or send the same value again.
     bool acceptsFocusCommit() const { return !IsBeingDeleted() && !m_committing; }
+    // A delay or temperature box shows a value as the panel renders it, and
+    // remembers that text: a box whose text is still the panel's own
+    // rendering was not edited, and committing it changes nothing (the
+    // rendering is rounded, so reading it back would lose the stored value).
+    void showValue(wxTextCtrl* box, const wxString& text);
+    bool showsOwnRendering(const wxTextCtrl* box) const;
     // Marks a typed value's commit as running while it lives.
     class CommitScope
     {
@@ -189,6 +197,7 @@ public:
 
 private:
     bool m_committing = false;
+    std::map<const wxTextCtrl*, wxString> m_rendered;
 
     wxDECLARE_EVENT_TABLE();
 };

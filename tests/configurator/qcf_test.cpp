@@ -214,6 +214,13 @@ TEST_F(QcfFile, ValuesAsTheyAreRead)
         {"model=V0100\r\n", [](const CDocument& d) { EXPECT_EQ(d.temperature, 19.0); EXPECT_EQ(d.port, "com1"); EXPECT_EQ(d.ampname, "before"); }},
         {"model=V0100\r\ntemperature=nan\r\n", [](const CDocument& d) { EXPECT_EQ(d.temperature, 0.0); }},
         {"model=V0100\r\ntemperature=inf\r\n", [](const CDocument& d) { EXPECT_EQ(d.temperature, 0.0); }},
+        // Too large for a double is no number either; too small is a zero.
+        {"model=V0100\r\ntemperature=1e999\r\n", [](const CDocument& d) { EXPECT_EQ(d.temperature, 0.0); }},
+        {"model=V0100\r\ntemperature=-1e400 C\r\n", [](const CDocument& d) { EXPECT_EQ(d.temperature, 0.0); }},
+        {"model=V0100\r\n[channel2]\r\ndelayXLR=1e400\r\ndelayDAY=2e-400\r\n",
+         [](const CDocument& d) { EXPECT_EQ(d.channel[2].delayXLR, 0.0); EXPECT_EQ(d.channel[2].delayDAY, 0.0); }},
+        {"model=V0100\r\ntemperature=0.5e-999999999999999999999\r\n", [](const CDocument& d) { EXPECT_EQ(d.temperature, 0.0); }},
+        {"model=V0100\r\ntemperature=0.000001e5\r\n", [](const CDocument& d) { EXPECT_DOUBLE_EQ(d.temperature, 0.1); }},
         {"model=V0100\r\ntemperature=0x1A\r\n", [](const CDocument& d) { EXPECT_EQ(d.temperature, 0.0); }},
         {"model=V0100\r\ntemperature= 21.5 C\r\n", [](const CDocument& d) { EXPECT_EQ(d.temperature, 21.5); }},
         {"model=V0100\r\ntemperature=-2e1\r\n", [](const CDocument& d) { EXPECT_EQ(d.temperature, -20.0); }},

@@ -51,6 +51,21 @@ TEST_F(Units, MetresToTicks)
     }
 }
 
+TEST_F(Units, NoConversionWithoutAFiniteSpeedOfSound)
+{
+    // A draft temperature that gives no speed of sound (infinite, or below
+    // absolute zero) converts no length, not even 0 m.
+    for (double t : {std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity(),
+                     std::nan(""), -300.0}) {
+        SCOPED_TRACE(t);
+        wxGetApp().draftDocument.temperature = t;
+        int ticks = -7;
+        EXPECT_FALSE(CChannel::meter2tick(1.0, &ticks));
+        EXPECT_FALSE(CChannel::meter2tick(0.0, &ticks));
+        EXPECT_EQ(ticks, -7);
+    }
+}
+
 TEST_F(Units, LargestDelayIs32751Ticks)
 {
     int ticks = 0;

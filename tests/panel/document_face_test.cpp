@@ -7,6 +7,9 @@
 #include <wx/choice.h>
 #include <wx/stattext.h>
 
+#include <algorithm>
+#include <cstdlib>
+
 namespace {
 
 const char kNoFile[] = "[No Setup file choosen yet]";
@@ -191,8 +194,9 @@ TEST_F(DocumentFace, TypedValuesCommitOnEnterAndOnLeavingTheBox)
     typeAndEnter(panel->m_delayInput[1], "1.234");
     EXPECT_EQ(draft.channel[1].delayXLR, 1.234);
     EXPECT_EQ(panel->m_delayInput[1]->GetValue(), "1.23");
+    // The box shows the face's own rounding: leaving it keeps the value.
     leave(panel->m_delayInput[1]);
-    EXPECT_EQ(draft.channel[1].delayXLR, 1.23);
+    EXPECT_EQ(draft.channel[1].delayXLR, 1.234);
 
     // A rejected text stays in the box and is reported again on leaving it.
     answers = {wxOK, wxOK};
@@ -325,6 +329,147 @@ TEST_F(DocumentFace, ModelChangesTheSlotsShownOnlyWhileDisconnected)
     click(ID_DOC_MODEL, wxEVT_CHOICE);
     EXPECT_EQ(draft.model, 2);
     panel->m_connected = false;
+}
+
+TEST_F(DocumentFace, LeavingBoxesAsTheFaceShowsThemKeepsTheLoadedDraft)
+{
+    // Values as a file gives them, finer than the face shows them.
+    draft.temperature = 19.5;
+    draft.channel[0].delayXLR = 0.3607;
+    draft.channel[2].delayDAY = 116.955;
+    draft.dspsetup[0].filename = "a.qds";
+    draft.activedspsetup = 0;
+    panel->showDocument(false);
+    ASSERT_EQ(panel->m_temperature->GetValue(), "20");
+    for (wxTextCtrl* box : {panel->m_temperature, panel->m_delayInput[0], panel->m_delayOutput[2],
+                            panel->m_delayInput[3]}) {
+        SCOPED_TRACE(box->GetId());
+        leave(box);
+        typeAndEnter(box, box->GetValue());
+    }
+    EXPECT_EQ(draft.temperature, 19.5);
+    EXPECT_EQ(draft.channel[0].delayXLR, 0.3607);
+    EXPECT_EQ(draft.channel[2].delayDAY, 116.955);
+    EXPECT_FALSE(draft.modified);
+    EXPECT_TRUE(messages.empty());
+
+    // A typed value is still taken.
+    typeAndEnter(panel->m_temperature, "21");
+    EXPECT_EQ(draft.temperature, 21.0);
+    EXPECT_TRUE(draft.modified);
+}
+
+TEST_F(DocumentFace, PairMessagesNameTheRoomOnlyForTheEditedPair)
+{
+    draft.dspsetup[0].filename = "a.qds";
+    draft.activedspsetup = 0;
+    const double max = CChannel::tick2meter(CChannel::maxTicks);
+    struct Case
+    {
+        int channels;
+        double loaded[4][2]; // input and output delay of each channel, as a file gave them
+        int box;             // the input box edited
+        const char* typed;
+        wxString message;    // "" when the value is taken
+    };
+    const Case cases[] = {
+        // Channels 3 and 4 beyond their limit block an edit of channel 1,
+        // with no room named: no value of this box would help.
+        {4, {{0, 0}, {0, 0}, {60, 0}, {0, 60}}, 0, "2",
+         wxString::Format("The delay sum of Channel 3 and 4 Input+Output exceeds the maximum of %.2f meters by %.2f "
+                          "meters.", max, 120 - max)},
+        // An amplifier of two channels has no pair 3 and 4 to check.
+        {2, {{0, 0}, {0, 0}, {60, 0}, {0, 60}}, 0, "2", ""},
+        // The edited pair already beyond its limit: the room is none, not less.
+        {4, {{0, 100}, {0, 20}, {0, 0}, {0, 0}}, 1, "1",
+         wxString::Format("The delay sum of Channel 1 and 2 Input+Output exceeds the maximum of %.2f meters by %.2f "
+                          "meters. The maximum value you may use is 0.00 meters", max, 121 - max)},
+        {4, {{0, 0}, {0, 0}, {0, 100}, {0, 10}}, 3, "7.5",
+         wxString::Format("The delay sum of Channel 3 and 4 Input+Output exceeds the maximum of %.2f meters by %.2f "
+                          "meters. The maximum value you may use is %.2f meters", max, 117.5 - max, 7.5 - (117.5 - max))},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.message);
+        draft.numberOfChannels = c.channels;
+        for (int ch = 0; ch < 4; ++ch) {
+            draft.channel[ch].delayXLR = c.loaded[ch][0];
+            draft.channel[ch].delayDAY = c.loaded[ch][1];
+        }
+        panel->showDocument(true);
+        messages.clear();
+        if (!c.message.empty())
+            answers = {wxOK};
+        typeAndEnter(panel->m_delayInput[c.box], c.typed);
+        if (c.message.empty()) {
+            EXPECT_TRUE(messages.empty());
+            EXPECT_EQ(draft.channel[c.box].delayXLR, std::atof(c.typed));
+        } else {
+            ASSERT_EQ(messages.size(), 1u);
+            EXPECT_EQ(messages[0].text, c.message);
+            EXPECT_EQ(draft.channel[c.box].delayXLR, c.loaded[c.box][0]);
+        }
+    }
+}
+
+TEST_F(DocumentFace, NumbersTooLargeForADoubleAreNoNumbers)
+{
+    draft.dspsetup[0].filename = "a.qds";
+    draft.activedspsetup = 0;
+    panel->showDocument(false);
+    struct Case
+    {
+        wxTextCtrl* box;
+        const char* typed;
+        const char* message;
+    };
+    const char* notADelay = "The data input does not form a positive floating-point number";
+    const char* notATemperature = "The temperature input does not form a floating-point number between -50.0 and 100.0";
+    const Case cases[] = {
+        {panel->m_delayInput[0], "1e999", notADelay},  {panel->m_delayOutput[1], "1e400", notADelay},
+        {panel->m_delayInput[2], "-1e999", notADelay}, {panel->m_delayInput[2], "nan", notADelay},
+        {panel->m_delayOutput[3], "inf", notADelay},   {panel->m_temperature, "1e999", notATemperature},
+        {panel->m_temperature, "-1e400", notATemperature},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        messages.clear();
+        answers = {wxOK};
+        typeAndEnter(c.box, c.typed);
+        ASSERT_EQ(messages.size(), 1u);
+        EXPECT_EQ(messages[0].text, c.message);
+    }
+    EXPECT_FALSE(draft.modified);
+    EXPECT_EQ(draft.temperature, 19.0);
+
+    // A length too small for a double is a zero, as ever.
+    draft.channel[1].delayXLR = 1.0;
+    panel->showDocument(false);
+    typeAndEnter(panel->m_delayInput[1], "1e-999");
+    EXPECT_EQ(draft.channel[1].delayXLR, 0.0);
+}
+
+TEST_F(DocumentFace, SetupListSizeSetsTheColumnAndGoesOnToTheList)
+{
+    draft.model = 1;
+    draft.numberOfDspSetups = 10;
+    panel->showDocument(false);
+    // A size event that its handlers pass on reaches the application last;
+    // the list view itself takes it only then.
+    std::vector<wxObject*> passedOn;
+    auto seen = [&passedOn](wxSizeEvent& event) {
+        passedOn.push_back(event.GetEventObject());
+        event.Skip();
+    };
+    wxTheApp->Bind(wxEVT_SIZE, seen);
+    wxListCtrl* list = panel->m_list;
+    const wxSize size = list->GetSize();
+    list->SetSize(wxSize(size.x - 40, size.y / 2));
+    wxTheApp->Unbind(wxEVT_SIZE, seen);
+    EXPECT_EQ(list->GetColumnWidth(0), list->GetClientSize().x - 5);
+    EXPECT_NE(std::find(passedOn.begin(), passedOn.end(), list), passedOn.end());
+    // Narrower than the margin: the column is left at no width.
+    list->SetSize(wxSize(3, size.y));
+    EXPECT_EQ(list->GetColumnWidth(0), 0);
 }
 
 } // namespace

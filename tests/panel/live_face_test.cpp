@@ -6,10 +6,14 @@
 #include "panel_fixture.h"
 
 #include <wx/combobox.h>
+#include <wx/evtloop.h>
 #include <wx/stattext.h>
+
+#include <windows.h>
 
 #include <fstream>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -56,6 +60,52 @@ protected:
         return bytes;
     }
 
+    // What went to the amplifier since `before` (a length of sent()), without
+    // the heartbeat's probes.
+    std::string sentSince(size_t before) const
+    {
+        std::string bytes = sent().substr(before);
+        for (size_t at; (at = bytes.find("HH<0D>")) != std::string::npos;)
+            bytes.erase(at, 6);
+        return bytes;
+    }
+
+    // Runs the window's messages waiting now.
+    static void pump()
+    {
+        wxGUIEventLoop loop;
+        wxEventLoopActivator active(&loop);
+        while (loop.Pending())
+            loop.Dispatch();
+    }
+
+    // The focus moves to `box` as a click would put it there.  Only the
+    // window in the foreground keeps a focus, and the windows of other tests
+    // in the same Wine session may take the foreground at any time: the
+    // window is brought back until the box holds the focus.
+    static bool focus(wxWindow* box)
+    {
+        for (int attempt = 0; attempt < 50; ++attempt) {
+            ::SetForegroundWindow(::GetAncestor(box->GetHWND(), GA_ROOT));
+            box->SetFocus();
+            pump();
+            if (wxWindow::FindFocus() == box)
+                return true;
+            wxMilliSleep(20);
+        }
+        return false;
+    }
+
+    // Tab pressed and released in the focused control, as the keyboard
+    // delivers it to the window's thread.
+    static void pressTab()
+    {
+        const HWND focused = ::GetFocus();
+        ::PostMessageW(focused, WM_KEYDOWN, VK_TAB, 0x000F0001);
+        ::PostMessageW(focused, WM_KEYUP, VK_TAB, 0xC00F0001);
+        pump();
+    }
+
     size_t count(const std::string& command) const
     {
         const std::string all = sent();
@@ -63,6 +113,17 @@ protected:
         for (size_t at = all.find(command); at != std::string::npos; at = all.find(command, at + 1))
             ++n;
         return n;
+    }
+
+    // The live delays, input and output of each channel.
+    std::vector<double> liveDelays() const
+    {
+        std::vector<double> delays;
+        for (const CChannel& c : live.channel) {
+            delays.push_back(c.delayXLR);
+            delays.push_back(c.delayDAY);
+        }
+        return delays;
     }
 
     std::unique_ptr<AmpSimFixture> sim;
@@ -355,6 +416,146 @@ TEST_F(LiveFace, MuteAllCommandOfTheWindowAsksAndMutesEveryChannel)
         EXPECT_EQ(count(mute), 1u) << mute;
     for (int c = 0; c < 4; ++c)
         EXPECT_TRUE(live.channel[c].muted);
+}
+
+TEST_F(LiveFace, LeavingABoxAsTheFaceShowsItSendsAndChangesNothing)
+{
+    // 101 ticks show as a rounded length; read back it would be 100 ticks.
+    connect("--firmware 310 --model V0100",
+            "active 1\nsetup 1 0000 0000 Intro\nchannel 1 in 101 out 257 mute n\nchannel 4 in 0 out 32751 mute n\n");
+    live.modified = false;
+    const std::vector<double> delays = liveDelays();
+    const double temperature = live.temperature;
+    const size_t start = sent().size();
+    for (wxTextCtrl* box : {panel->m_liveDelayInput[0], panel->m_liveDelayOutput[0], panel->m_liveDelayOutput[3],
+                            panel->m_liveDelayInput[2], panel->m_liveTemperature}) {
+        SCOPED_TRACE(box->GetId());
+        leave(box);
+        typeAndEnter(box, box->GetValue());
+    }
+    EXPECT_EQ(sentSince(start), "");
+    EXPECT_EQ(liveDelays(), delays);
+    EXPECT_EQ(live.temperature, temperature);
+    EXPECT_FALSE(live.modified);
+
+    // A length too large for a double is no number, like "nan".
+    for (const char* text : {"1e999", "1e400", "nan", "inf"}) {
+        SCOPED_TRACE(text);
+        messages.clear();
+        answers = {wxOK};
+        typeAndEnter(panel->m_liveDelayInput[1], text);
+        ASSERT_EQ(messages.size(), 1u);
+        EXPECT_EQ(messages[0].text, "The data input does not form a positive floating-point number");
+    }
+    EXPECT_EQ(sentSince(start), "");
+    EXPECT_EQ(live.channel[1].delayXLR, 0.0);
+}
+
+TEST_F(LiveFace, EditsLeftWhileDisconnectingSendNothing)
+{
+    connect("--firmware 310 --model V0100", "active 1\nsetup 1 0000 0000 Intro\n");
+    const size_t start = sent().size();
+
+    // A typed delay not yet committed keeps the focus while the face
+    // disconnects and hides its box.  (Typed once the box has the focus, and
+    // no message runs before the disconnect: a focus taken by another
+    // window would commit the value while still connected.)
+    ASSERT_TRUE(focus(panel->m_liveDelayInput[0]));
+    panel->m_liveDelayInput[0]->ChangeValue("1.5");
+    frame->closeConnection();
+    pump();
+    EXPECT_EQ(sentSince(start), "");
+
+    // Disconnected, no live box commits anything, nor reports anything.
+    const wxString name = live.ampname;
+    typeAndEnter(panel->m_liveTemperature, "abc");
+    leave(panel->m_liveTemperature);
+    typeAndEnter(panel->m_liveDelayOutput[1], "2");
+    typeAndEnter(panel->m_ampname, "Other");
+    EXPECT_EQ(live.channel[1].delayDAY, 0.0);
+    EXPECT_EQ(live.ampname, name);
+    EXPECT_TRUE(messages.empty());
+
+    // The heartbeat finds the amplifier gone and disconnects silently: the
+    // box that had the focus sends nothing to the dead port.  (Its timer is
+    // not waited for, so again no message runs between typing and probing.)
+    click(ID_LIVE_CONNECT);
+    ASSERT_TRUE(frame->isPortOpen());
+    ASSERT_TRUE(focus(panel->m_liveDelayOutput[2]));
+    panel->m_liveDelayOutput[2]->ChangeValue("2.5");
+    ASSERT_TRUE(sim->stop());
+    frame->ampLink().heartbeat(false);
+    EXPECT_FALSE(frame->isPortOpen());
+    EXPECT_EQ(sent().find("delayo3"), std::string::npos);
+    EXPECT_TRUE(messages.empty());
+}
+
+TEST_F(LiveFace, NameIsSentOnLeavingOnlyWhenChangedAndOnEveryEnter)
+{
+    connect("--firmware 310 --model V0100 --name Stage");
+    leave(panel->m_ampname);
+    EXPECT_EQ(count("nm="), 0u);
+
+    panel->m_ampname->ChangeValue("Stage 2");
+    leave(panel->m_ampname);
+    leave(panel->m_ampname);
+    EXPECT_EQ(count("nm=Stage 2<0D>"), 1u);
+    EXPECT_EQ(live.ampname, "Stage 2");
+
+    typeAndEnter(panel->m_ampname, "Stage 2");
+    EXPECT_EQ(count("nm=Stage 2<0D>"), 2u);
+    EXPECT_TRUE(messages.empty());
+}
+
+// As a user would try a new connection: every live box tabbed through
+// without typing, then a disconnect; nothing but the heartbeat reaches the
+// amplifier, and the live document keeps the values it read.
+TEST_F(LiveFace, TabbingThroughEveryLiveBoxSendsNothing)
+{
+    for (int firmware : {240, 310}) {
+        SCOPED_TRACE(firmware);
+        if (firmware < 250)
+            answers.push_back(wxOK); // the note that newer firmware is available
+        connect(wxString::Format("--firmware %d --model V0150 --name Stage", firmware).ToStdString(),
+                "active 2\nsetup 2 0000 0000 Intro\nchannel 1 in 101 out 257 mute n\n"
+                "channel 2 in 3 out 0 mute n\nchannel 3 in 30001 out 0 mute n\nchannel 4 in 1 out 999 mute n\n");
+        live.modified = false;
+        const std::vector<double> delays = liveDelays();
+        const wxString name = live.ampname;
+        const size_t start = sent().size();
+
+        // The panel does no keyboard navigation: Tab leaves the focus where
+        // it is, so the focus goes from box to box as clicks move it, with
+        // Tab pressed in each box.
+        std::vector<wxTextCtrl*> boxes = {panel->m_liveTemperature};
+        for (int c = 0; c < 4; ++c) {
+            boxes.push_back(panel->m_liveDelayInput[c]);
+            boxes.push_back(panel->m_liveDelayOutput[c]);
+        }
+        if (firmware >= 250)
+            boxes.push_back(panel->m_ampname);
+        for (wxTextCtrl* box : boxes) {
+            SCOPED_TRACE(box->GetId());
+            const wxString shown = box->GetValue();
+            ASSERT_TRUE(focus(box));
+            pressTab();
+            EXPECT_EQ(box->GetValue(), shown);
+        }
+
+        // Disconnect with the focus in a delay box.
+        ASSERT_TRUE(focus(panel->m_liveDelayOutput[3]));
+        EXPECT_EQ(sentSince(start), "");
+        EXPECT_EQ(liveDelays(), delays);
+        EXPECT_EQ(live.ampname, name);
+        EXPECT_FALSE(live.modified);
+        frame->closeConnection();
+        pump();
+        EXPECT_EQ(sentSince(start), "");
+        EXPECT_FALSE(panel->m_liveList->IsShown());
+        EXPECT_EQ(messages.size(), firmware < 250 ? 1u : 0u);
+        messages.clear();
+        sim.reset();
+    }
 }
 
 } // namespace
