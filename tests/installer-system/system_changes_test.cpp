@@ -198,6 +198,7 @@ TEST_F(AssociationTest, NewTypeIsWrittenAndExistingValuesAreKept)
     // A second run changes and logs nothing.
     CloseLog();
     AllocLogBuffer();
+    DeleteFileA(logPath().c_str());  // a new log: an existing one would be kept and added to
     OpenLogFile(logPath().c_str());
     RegisterAssociations();
     EXPECT_EQ(logText(), "");
