@@ -2,9 +2,9 @@
 
 #include "app.h"
 #include "ids.h"
+#include "webaddress.h"
 
 #include <wx/bmpbuttn.h>
-#include <wx/config.h>
 #include <wx/hyperlink.h>
 #include <wx/image.h>
 #include <wx/stattext.h>
@@ -12,7 +12,6 @@
 namespace {
 
 const wxString kPictureFile = "QuorvantisVanto_1.bmp";
-const wxString kDefaultWebAddress = "https://www.quorvantis.example/";
 const int kMinWidth = 600;
 const int kMinHeight = 433;
 const int kTextLineFromBottom = 38;
@@ -31,6 +30,7 @@ wxBEGIN_EVENT_TABLE(CAboutDialog, wxDialog)
     EVT_BUTTON(ID_ABOUT_PICTURE, CAboutDialog::OnBitmapClicked)
     EVT_TIMER(wxID_ANY, CAboutDialog::OnTimer)
     EVT_CHAR_HOOK(CAboutDialog::OnCharHook)
+    EVT_SIZE(CAboutDialog::OnSize)
 wxEND_EVENT_TABLE()
 
 CAboutDialog::CAboutDialog(wxWindow* parent, bool splash)
@@ -79,19 +79,6 @@ wxString CAboutDialog::versionLine()
     return wxString::Format(_("Version: %s dated %s"), _("1.3.1.89"), __DATE__);
 }
 
-wxString CAboutDialog::makerWebAddress()
-{
-    // The address is opened in the web browser: only a web address is taken
-    // from the settings, never a file or a program.
-    wxString address;
-    if (!wxConfigBase::Get()->Read("makerWebAddress", &address))
-        return kDefaultWebAddress;
-    const wxString lower = address.Lower();
-    if (!lower.StartsWith("http://") && !lower.StartsWith("https://"))
-        return kDefaultWebAddress;
-    return address;
-}
-
 void CAboutDialog::OnBitmapClicked(wxCommandEvent&)
 {
     Close();
@@ -100,6 +87,14 @@ void CAboutDialog::OnBitmapClicked(wxCommandEvent&)
 void CAboutDialog::OnTimer(wxTimerEvent&)
 {
     Close();
+}
+
+void CAboutDialog::OnSize(wxSizeEvent&)
+{
+    // Every child keeps the place and size it was given: the toolkit would
+    // stretch a dialog's only child (the picture, in the splash) over the
+    // whole client area, and a picture smaller than the area would then be
+    // drawn in its middle instead of at the top left.
 }
 
 void CAboutDialog::OnCharHook(wxKeyEvent& event)

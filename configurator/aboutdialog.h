@@ -14,14 +14,12 @@ public:
 
     // "Version: 1.3.1.89 dated <build date>", through the translation lookup.
     static wxString versionLine();
-    // The maker's web address from the settings ("makerWebAddress"), or our
-    // own when none is stored or the stored one is no web address.
-    static wxString makerWebAddress();
 
 private:
     void OnBitmapClicked(wxCommandEvent& event);
     void OnTimer(wxTimerEvent& event);
     void OnCharHook(wxKeyEvent& event);
+    void OnSize(wxSizeEvent& event);
 
     wxTimer m_timer;
 

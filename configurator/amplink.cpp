@@ -3,6 +3,7 @@
 #include "channel.h"
 #include "document.h"
 #include "messages.h"
+#include "webaddress.h"
 
 #include <wx/intl.h>
 #include <wx/msgdlg.h>
@@ -14,7 +15,6 @@
 #include <cstring>
 
 const char CAmpLink::resetSequence[10] = {'n', '\r', 0x03, '\r', '\r', '\r', '\r', '\r', '\r', '\r'};
-const wxString CAmpLink::updateAddress = "https://www.quorvantis.com/download";
 
 namespace {
 
@@ -276,7 +276,7 @@ bool CAmpLink::expectResponse(const wxString& expected, int ms)
     }
     if (valid && reply == expected)
         return true;
-    showMessage(wxString::Format(_("The response \"%s\" ist not the expected \"%s\""), reply, expected),
+    showMessage(wxString::Format(_("The response \"%s\" ist not the expected \"%s\""), elided(reply), elided(expected)),
                 wxOK | wxICON_EXCLAMATION);
     return false;
 }
@@ -373,13 +373,16 @@ bool CAmpLink::openConnection()
     if (r != 0) {
         port.CloseDevice();
         if (r == 1)
-            showMessage(wxString::Format(_("Unable to open the serial port %s"), portName), wxOK | wxICON_ERROR);
+            showMessage(wxString::Format(_("Unable to open the serial port %s"), elided(portName)), wxOK | wxICON_ERROR);
         else
             showMessage(wxString::Format(_("The AMP response is not as expected.\nThe serial port is likely connected to an unexpected device, for example a Modem.\nPlease check if the serial port %s is indeed connected to an %s AMP\nwith firmware version FW V205 or newer."),
-                                         portName, kBrand),
+                                         elided(portName), kBrand),
                         wxOK | wxICON_ERROR);
     } else {
         live.port = portName;
+        // Not every amplifier reports a name (none below firmware 250, none
+        // after a failed read): the previous amplifier's must not stay.
+        live.ampname.clear();
         const bool read = receiveStatus(live) && receiveDelays(live)
                           && (live.firmwareVersion < fwCurrent || receivePwr(live));
         if (!read) {
@@ -449,14 +452,14 @@ bool CAmpLink::receiveStatus(CDocument& doc)
         port.CloseDevice();
         if (status.empty())
             showMessage(wxString::Format(_("No response from the AMP.\nPlease check if the serial port %s is indeed connected to an %s AMP\nand that the AMP is in standby-mode, i.e. the frontpanel-Switch is in the zero position"),
-                                         doc.port, kBrand),
+                                         elided(doc.port), kBrand),
                         wxOK | wxICON_ERROR);
         else if (status == "status\r\r\nERROR\r\n")
-            showMessage(wxString::Format(_("The serial port %s seems to be connected to a modem, not to an %s AMP"), doc.port, kBrand),
+            showMessage(wxString::Format(_("The serial port %s seems to be connected to a modem, not to an %s AMP"), elided(doc.port), kBrand),
                         wxOK | wxICON_ERROR);
         else
             showMessage(wxString::Format(_("The AMP response \"%s\" to the status command is not as expected.\nThe serial port is likely connected to an unexpected device, for example a Modem.\nPlease check if the serial port %s is indeed connected to an %s AMP\nwith firmware version FW V205 or newer."),
-                                         displayText(status), doc.port, kBrand),
+                                         elided(displayText(status)), elided(doc.port), kBrand),
                         wxOK | wxICON_ERROR);
         return false;
     }
@@ -475,7 +478,7 @@ bool CAmpLink::receiveStatus(CDocument& doc)
     }
     if (version > fwNewest)
         showMessage(wxString::Format(_("WARNING: This version of the PC software is not designed to communicate with this firmware version of the amplifier. Please update from %s"),
-                                     updateAddress),
+                                     elided(makerWebAddress())),
                     wxOK | wxICON_EXCLAMATION);
     else if (version < fwCurrent)
         showMessage(wxString::Format(_("The %s amplifier connected is equiped with firmware version %04d.\nNewer firmware versions are available, offering more speed and functionality.\nPlease contact your dealer if you want to update"),
@@ -569,6 +572,10 @@ bool CAmpLink::receiveGetnameA(CDocument& doc)
     int slot = 0;
     std::string pending; // bytes after the last complete line
     bool wrongCommand = false;
+    // A line that is neither the echo nor a name: the slots can no longer be
+    // told apart (the reply carries no setup numbers), so the read fails once
+    // the rest of the reply is in, and no later name is stored.
+    bool strayLine = false;
     for (;;) {
         clock.sleep(50);
         const int n = readAppend(pending, 499);
@@ -593,7 +600,11 @@ bool CAmpLink::receiveGetnameA(CDocument& doc)
             // either spelling ends the read.
             if (text.CmpNoCase("Wrong Command !") == 0) {
                 wrongCommand = true;
-            } else if (line.Matches(text) && slot < CDocument::maxDspSetups) {
+            } else if (strayLine || text.CmpNoCase("getnamea") == 0) {
+                continue;
+            } else if (!line.Matches(text)) {
+                strayLine = true;
+            } else if (slot < CDocument::maxDspSetups) {
                 const wxString name = line.GetMatch(text, 1);
                 unsigned long lower = 0, upper = 0;
                 line.GetMatch(text, 2).ToULong(&lower, 16);
@@ -611,7 +622,7 @@ bool CAmpLink::receiveGetnameA(CDocument& doc)
         if (wrongCommand)
             return false;
         if (ended)
-            return true;
+            return !strayLine;
         if (clock.millis() - start > 20000)
             return false;
     }
@@ -694,7 +705,7 @@ bool CAmpLink::receiveDelays(CDocument& doc)
         return true;
     port.CloseDevice();
     showMessage(wxString::Format(_("The response \"%s\" to the delay command is not as expected\nPlease verify the connection and the AMP firmware version"),
-                                 displayText(collected)),
+                                 elided(displayText(collected))),
                 wxOK | wxICON_ERROR);
     return false;
 }

@@ -36,9 +36,6 @@ public:
     // the amplifier out of whatever exchange it was left in.
     static const char resetSequence[10];
 
-    // The address that the warning about too new firmware names.
-    static const wxString updateAddress;
-
     CAmpLink(wxIOBase& port, CAmpLinkHost& host, CLinkClock& clock, CDocument& live, CDocument& draft);
     CAmpLink(const CAmpLink&) = delete;
     CAmpLink& operator=(const CAmpLink&) = delete;

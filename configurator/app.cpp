@@ -16,6 +16,7 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <clocale>
 #include <iterator>
 #include <vector>
 
@@ -62,13 +63,7 @@ bool CApp::OnInit()
     SetExitOnFrameDelete(true);
     programDirectory = findProgramDirectory();
 
-    // Also sets the runtime library's locale to the user's, so every number
-    // formatted or parsed from here on uses the user's decimal separator.
-    // (A Unicode build converts catalog encodings by itself: there is no
-    // separate flag for that any more.)
-    locale.Init(wxLANGUAGE_DEFAULT, wxLOCALE_LOAD_DEFAULT);
-    wxLocale::AddCatalogLookupPathPrefix(programDirectory);
-    locale.AddCatalog("quorvantis");
+    setUpLocale(locale, wxLANGUAGE_DEFAULT, programDirectory);
 
     CFrame* frame = new CFrame();
     frame->Show(true);
@@ -110,6 +105,24 @@ int CApp::OnExit()
     return wxApp::OnExit();
 }
 
+void CApp::setUpLocale(wxLocale& locale, int language, const wxString& catalogFolder)
+{
+    // Also sets the runtime library's locale to the user's, so every number
+    // formatted or parsed from here on uses the user's decimal separator.
+    // (A Unicode build converts catalog encodings by itself: there is no
+    // separate flag for that any more.)  The toolkit warns in a box of its own
+    // when the runtime library has no locale for the language (Wine lacks
+    // several, Serbian among them); the program then still takes the user's
+    // number formats from the runtime library's default and runs untranslated.
+    {
+        wxLogNull quiet;
+        if (!locale.Init(language, wxLOCALE_LOAD_DEFAULT))
+            std::setlocale(LC_ALL, "");
+    }
+    wxLocale::AddCatalogLookupPathPrefix(catalogFolder);
+    locale.AddCatalog("quorvantis");
+}
+
 wxString CApp::fileNameFromPath(const wxString& path)
 {
     wxString result;
@@ -136,7 +149,7 @@ const wxString* CApp::findQdsFile(const wxString& fileName)
         const wxString question = wxString::Format(
             _("This configuration references the setup file \"%s\".\nYou will now be asked to specify the root "
               "location of your setup file container. All it's subdiretories will be scanned for .qds files"),
-            fileName);
+            elided(fileName));
         if (showMessage(question, wxYES_NO | wxYES_DEFAULT | wxICON_QUESTION, GetTopWindow()) != wxYES)
             return nullptr;
         wxDirDialog chooser(GetTopWindow(), _("Container Directory"), programDirectory);

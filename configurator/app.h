@@ -40,6 +40,10 @@ public:
     void setIdentity();
     // The folder of the running program, without a trailing separator.
     static wxString findProgramDirectory();
+    // Sets up `locale` for `language` (the user's, at start-up) and the
+    // runtime library's number formats with it, without the toolkit's
+    // warnings, and adds the message catalog "quorvantis" from `catalogFolder`.
+    static void setUpLocale(wxLocale& locale, int language, const wxString& catalogFolder);
 
     CDocument draftDocument;
     CDocument liveDocument;

@@ -7,6 +7,8 @@
 #include <wx/filename.h>
 #include <wx/utils.h>
 
+#include <windows.h>
+
 namespace {
 
 // The last-modification time of `path`; an invalid time when it cannot be read
@@ -28,6 +30,16 @@ bool modifiedLater(const wxString& candidate, const wxString& stored)
         return false;
     const wxDateTime storedTime = modificationTime(stored);
     return !storedTime.IsValid() || candidateTime.IsLaterThan(storedTime);
+}
+
+// Whether `folder` is a folder link or a junction (a reparse point): the scan
+// does not follow them, since one that leads back into the tree it lies in
+// would make the walk endless.  Wine shows a Unix symbolic link to a folder
+// the same way, so Wine's drive Z: (the whole Unix tree) is safe to scan too.
+bool isFolderLink(const wxString& folder)
+{
+    const DWORD attributes = GetFileAttributesW(folder.wc_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
 }
 
 } // namespace
@@ -58,8 +70,10 @@ void CContainer::scanFolder(const wxString& folder)
         wxString name;
         for (bool more = dir.GetFirst(&name, "*.qds", wxDIR_FILES | wxDIR_HIDDEN); more; more = dir.GetNext(&name))
             addFile(prefix + name);
-        for (bool more = dir.GetFirst(&name, wxString(), wxDIR_DIRS | wxDIR_HIDDEN); more; more = dir.GetNext(&name))
-            subfolders.push_back(prefix + name);
+        for (bool more = dir.GetFirst(&name, wxString(), wxDIR_DIRS | wxDIR_HIDDEN); more; more = dir.GetNext(&name)) {
+            if (!isFolderLink(prefix + name))
+                subfolders.push_back(prefix + name);
+        }
     }
     for (const wxString& subfolder : subfolders)
         scanFolder(subfolder);

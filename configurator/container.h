@@ -14,7 +14,8 @@ class CContainer : public CStringHashMap
 public:
     CContainer();
 
-    // Adds every "*.qds" file below `root` (hidden files and folders included).
+    // Adds every "*.qds" file below `root` (hidden files and folders included;
+    // folder links and junctions are not followed).
     // Of two containers with the same name the one modified later stays; with
     // equal times, the one listed first (a folder's own files before those of
     // its subfolders).

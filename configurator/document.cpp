@@ -22,10 +22,29 @@ namespace {
 // file is written.  U+FFFF is a noncharacter that no text of ours contains.
 const char kBlankLineMark[] = ";\xEF\xBF\xBF";
 
-// The file's bytes as text for wxFileConfig: a leading byte-order mark is
-// skipped, and a line that is not valid UTF-8 reads as an empty line.
-wxString decodeQcf(const std::string& bytes)
+// Whether a decoded line has the form of a group line or an entry, the lines
+// that make a file a configuration (comments and blank lines prove nothing).
+bool isFormatLine(const wxString& line)
 {
+    for (const wxUniChar c : line) {
+        if (c < 0x20 && c != '\t')
+            return false;
+    }
+    const wxString text = wxString(line).Trim(false);
+    if (text.StartsWith("["))
+        return text.find(']') != wxString::npos;
+    const size_t equals = text.find('=');
+    return equals != wxString::npos && !wxString(text.substr(0, equals)).Trim().empty();
+}
+
+// The file's bytes as text for wxFileConfig: a leading byte-order mark is
+// skipped, and a line that is not valid UTF-8 or holds a NUL byte reads as an
+// empty line (the toolkit's text handling would end the whole text at a NUL).
+// `formatLines` tells whether any line is a group line or an entry.
+wxString decodeQcf(const std::string& bytes, bool* formatLines = nullptr)
+{
+    if (formatLines != nullptr)
+        *formatLines = false;
     size_t pos = 0;
     if (bytes.compare(0, 3, "\xEF\xBB\xBF") == 0)
         pos = 3;
@@ -39,9 +58,13 @@ wxString decodeQcf(const std::string& bytes)
         if (stop > pos && bytes[stop - 1] == '\r')
             --stop;
         const std::string line = bytes.substr(pos, stop - pos);
-        wxString decoded = wxString::FromUTF8(line.data(), line.size());
+        wxString decoded;
+        if (line.find('\0') == std::string::npos)
+            decoded = wxString::FromUTF8(line.data(), line.size());
         if (decoded.empty())
             decoded = wxString::FromUTF8(kBlankLineMark);
+        else if (formatLines != nullptr && !*formatLines)
+            *formatLines = isFormatLine(decoded);
         text << decoded << '\n';
         pos = last ? end : end + 1;
     }
@@ -80,22 +103,29 @@ std::string encodeQcf(wxFileConfig& config)
     return result;
 }
 
-bool readFileBytes(const wxString& path, std::string* bytes)
+// How reading a whole file went.
+enum class FileRead { read, missing, failed, tooLarge };
+
+// The whole file into `bytes`; a file larger than `limit` bytes (when given)
+// is not read.
+FileRead readFileBytes(const wxString& path, std::string* bytes, wxFileOffset limit = -1)
 {
     bytes->clear();
     if (!wxFileName::FileExists(path))
-        return true;
+        return FileRead::missing;
     wxLogNull quiet;
     wxFile file;
     if (!file.Open(path, wxFile::read))
-        return false;
+        return FileRead::failed;
     const wxFileOffset length = file.Length();
     if (length < 0)
-        return false;
+        return FileRead::failed;
+    if (limit >= 0 && length > limit)
+        return FileRead::tooLarge;
     bytes->resize(static_cast<size_t>(length));
     if (length > 0 && file.Read(&(*bytes)[0], bytes->size()) != static_cast<ssize_t>(bytes->size()))
-        return false;
-    return true;
+        return FileRead::failed;
+    return FileRead::read;
 }
 
 // Writes through a temporary file in the same folder that then replaces the
@@ -121,6 +151,10 @@ wxString absolutePath(const wxString& path)
     name.MakeAbsolute();
     return name.GetFullPath();
 }
+
+// The largest file that can be a configuration: 1000 setup slots with long
+// paths stay far below it.
+const wxFileOffset kLargestConfiguration = 16 * 1024 * 1024;
 
 } // namespace
 
@@ -183,11 +217,15 @@ bool CDocument::save(const wxString& path)
 {
     const wxString target = absolutePath(path);
     std::string before;
-    if (!readFileBytes(target, &before)) {
-        showMessage(wxString::Format(_("The configuration file %s could not be written."), path), wxOK | wxICON_ERROR);
+    if (readFileBytes(target, &before) == FileRead::failed) {
+        showMessage(wxString::Format(_("The configuration file %s could not be written."), elided(path)),
+                    wxOK | wxICON_ERROR);
         return false;
     }
     wxStringInputStream in(decodeQcf(before));
+    // The file may have been edited by hand: lines the parser cannot place are
+    // kept as they are, without the toolkit's log boxes.
+    wxLogNull quiet;
     wxFileConfig config(in, wxConvUTF8);
     config.SetExpandEnvVars(false);
     const std::string unchanged = encodeQcf(config);
@@ -211,7 +249,8 @@ bool CDocument::save(const wxString& path)
     const std::string after = encodeQcf(config);
     const bool exists = wxFileName::FileExists(target);
     if ((!exists || after != unchanged) && !writeFileBytes(target, after)) {
-        showMessage(wxString::Format(_("The configuration file %s could not be written."), path), wxOK | wxICON_ERROR);
+        showMessage(wxString::Format(_("The configuration file %s could not be written."), elided(path)),
+                    wxOK | wxICON_ERROR);
         return false;
     }
     documentFilename = path;
@@ -219,52 +258,67 @@ bool CDocument::save(const wxString& path)
     return true;
 }
 
-bool CDocument::load(const wxString& path)
+bool CDocument::load(const wxString& path, bool* refused)
 {
+    if (refused != nullptr)
+        *refused = false;
+    std::string bytes;
+    const FileRead read = readFileBytes(absolutePath(path), &bytes, kLargestConfiguration);
+    bool formatLines = false;
+    wxString text;
+    if (read == FileRead::read)
+        text = decodeQcf(bytes, &formatLines);
+    // A file that is no configuration at all leaves the document as it was,
+    // so nothing is ever saved over it; an empty file and a missing one are
+    // configurations without a model.
+    if (read == FileRead::failed || read == FileRead::tooLarge || (read == FileRead::read && !bytes.empty() && !formatLines)) {
+        const wxString message = read == FileRead::failed ? _("The configuration file %s could not be read.")
+                                                           : _("The file %s is not an amplifier configuration.");
+        showMessage(wxString::Format(message, elided(path)), wxOK | wxICON_ERROR);
+        if (refused != nullptr)
+            *refused = true;
+        return false;
+    }
+
     reset();
     bool result = false;
-    std::string bytes;
-    if (!readFileBytes(absolutePath(path), &bytes)) {
-        // A file that is there but cannot be read (locked, no access) is
-        // reported through the toolkit's log; a missing file is simply no
-        // configuration.
-        wxLogError(_("The configuration file %s could not be read."), path);
-    } else {
-        wxStringInputStream in(decodeQcf(bytes));
-        wxFileConfig config(in, wxConvUTF8);
-        // A .qcf file may come from anywhere: its values are taken literally,
-        // never expanded with this user's environment.
-        config.SetExpandEnvVars(false);
-        config.SetPath("/");
-        wxString value;
-        if (config.Read("model", &value)) {
-            model = value == "V0150" ? 1 : value == "V0151" ? 2 : 0;
-            port = config.Read("port", "com1");
-            long l;
-            long active = -1;
-            if (config.Read("activedspsetup", &value) && !parseWholeInteger(value, &active))
-                active = -1;
-            double d;
-            if (config.Read("temperature", &value))
-                temperature = parseLeadingDouble(value, &d) ? d : 0.0;
-            config.Read("ampname", &ampname);
-            if (config.Read("numberOfDspSetups", &value) && parseWholeInteger(value, &l)) {
-                // The document holds 1000 slots: a larger count is held there,
-                // a negative one is no count at all.
-                numberOfDspSetups = l < 0 ? 5 : static_cast<int>(std::min<long>(l, maxDspSetups));
-            }
-            // An active slot outside the slots in use is no active slot.
-            activedspsetup = active >= 0 && active < numberOfDspSetups ? static_cast<int>(active) : -1;
-            for (int i = 0; i < numberOfChannels; ++i) {
-                config.SetPath(wxString::Format("/channel%d", i));
-                channel[i].load(config);
-            }
-            for (int i = 0; i < numberOfDspSetups; ++i) {
-                config.SetPath(wxString::Format("/dspsetup%d", i));
-                dspsetup[i].load(config);
-            }
-            result = true;
+    wxStringInputStream in(text);
+    // A .qcf file is outside input: a line the parser cannot place reads as
+    // an empty line, without the toolkit's log boxes.
+    wxLogNull quiet;
+    wxFileConfig config(in, wxConvUTF8);
+    // A .qcf file may come from anywhere: its values are taken literally,
+    // never expanded with this user's environment.
+    config.SetExpandEnvVars(false);
+    config.SetPath("/");
+    wxString value;
+    if (config.Read("model", &value)) {
+        model = value == "V0150" ? 1 : value == "V0151" ? 2 : 0;
+        port = config.Read("port", "com1");
+        long l;
+        long active = -1;
+        if (config.Read("activedspsetup", &value) && !parseWholeInteger(value, &active))
+            active = -1;
+        double d;
+        if (config.Read("temperature", &value))
+            temperature = parseLeadingDouble(value, &d) ? d : 0.0;
+        config.Read("ampname", &ampname);
+        if (config.Read("numberOfDspSetups", &value) && parseWholeInteger(value, &l)) {
+            // The document holds 1000 slots: a larger count is held there,
+            // a negative one is no count at all.
+            numberOfDspSetups = l < 0 ? 5 : static_cast<int>(std::min<long>(l, maxDspSetups));
         }
+        // An active slot outside the slots in use is no active slot.
+        activedspsetup = active >= 0 && active < numberOfDspSetups ? static_cast<int>(active) : -1;
+        for (int i = 0; i < numberOfChannels; ++i) {
+            config.SetPath(wxString::Format("/channel%d", i));
+            channel[i].load(config);
+        }
+        for (int i = 0; i < numberOfDspSetups; ++i) {
+            config.SetPath(wxString::Format("/dspsetup%d", i));
+            dspsetup[i].load(config);
+        }
+        result = true;
     }
     documentFilename = path;
     return result;

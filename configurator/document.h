@@ -30,8 +30,12 @@ public:
     // one message naming the file) when it cannot be written; the document
     // then stays modified under its former file name.
     bool save(const wxString& path);
-    // Reads a .qcf file; false when it has no "model" key or does not exist.
-    bool load(const wxString& path);
+    // Reads a .qcf file; false when it has no "model" key or does not exist
+    // (the document is then reset and takes `path` as its file name).  A file
+    // that is no configuration at all (it cannot be read, is larger than
+    // 16 MiB, or is not empty yet holds no group or entry line) is refused
+    // with one message naming it: false, `*refused` set, the document as it was.
+    bool load(const wxString& path, bool* refused = nullptr);
 
     // The model as stored in files and printed: "V0100", "V0150" or "V0151".
     static wxString modelName(int model);

@@ -120,13 +120,17 @@ void CFrame::doUpload(bool onlyModified)
     uploadBusy = true;
     // Only the dialog's Cancel button and close box stay within reach.
     Enable(false);
+    runningUpload = dialog;
     dialog->sendSetups(*this);
+    runningUpload = nullptr;
     panel->showLiveDocument(true);
     Enable(true);
     uploadBusy = false;
     panel->updateGUIState();
     panel->updateLiveGUIState();
     delete dialog;
+    if (closeAfterUpload)
+        Destroy();
 }
 
 void CFrame::showDraft()
@@ -140,12 +144,17 @@ bool CFrame::load(const wxString& path)
 {
     CDocument& draft = wxGetApp().draftDocument;
     const wxString formerPort = draft.port;
-    const bool loaded = draft.load(path);
-    if (loaded) {
-        if (draft.port != formerPort)
-            closeConnection();
-        setDocumentFilename(path);
-    }
+    bool refused = false;
+    const bool loaded = draft.load(path, &refused);
+    // A file that is no configuration leaves the draft, its file name and the
+    // title as they were (the load has said so).
+    if (refused)
+        return false;
+    if (loaded && draft.port != formerPort)
+        closeConnection();
+    // Also after a file without a model: the reset draft takes its name, and
+    // the title says where Save will write.
+    setDocumentFilename(path);
     showDraft();
     return loaded;
 }
@@ -218,6 +227,20 @@ bool CFrame::verifyDocumentFilenames()
 
 void CFrame::OnClose(wxCloseEvent& event)
 {
+    // The upload runs inside this window's handlers and writes through its
+    // port: the window must outlive it.  A close that can be refused is; one
+    // that cannot (the system shutting down) cancels the upload, which stops
+    // after the setup being sent, and the window goes when it has returned.
+    if (uploadBusy) {
+        if (event.CanVeto()) {
+            event.Veto();
+            return;
+        }
+        if (runningUpload != nullptr)
+            runningUpload->cancelled = true;
+        closeAfterUpload = true;
+        return;
+    }
     // A close that cannot be vetoed (the system shutting down) asks nothing.
     if (event.CanVeto() && wxGetApp().draftDocument.modified && !confirmClear()) {
         event.Veto();
@@ -255,7 +278,9 @@ void CFrame::OnOpen(wxCommandEvent&)
         return;
     const wxString path = dialog.GetPath();
     enterFolderOf(path);
-    load(path);
+    // Only a loaded configuration names setup files to look for.
+    if (!load(path))
+        return;
     if (!verifyDocumentFilenames()) {
         showMessage(_("This configuration references setup files (.qds files) that cannot be found.\n"
                       "It will not be possible to upload the configuration to the amplifier."),

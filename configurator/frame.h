@@ -14,6 +14,7 @@
 class CDocument;
 
 class CPanel;
+class CUploadDialog;
 class wxHtmlEasyPrinting;
 
 class CFrame : public wxFrame, private CAmpLinkHost
@@ -23,6 +24,9 @@ public:
     ~CFrame() override;
 
     // Loads a .qcf file as the draft; false when it is not a configuration.
+    // A file that is none at all leaves the draft, its file name and the
+    // title as they were; one without a model resets the draft, which then
+    // takes the file's name.
     bool load(const wxString& path);
     // Store the draft; false when the user cancelled or the file could not be
     // written (the draft then stays modified).
@@ -123,6 +127,11 @@ private:
 
     CLinkClock linkClock;
     CAmpLink link;
+    // The dialog of the upload that runs, or none.
+    CUploadDialog* runningUpload = nullptr;
+    // A close that could not be refused came during the upload: the window
+    // is destroyed once the upload has returned.
+    bool closeAfterUpload = false;
 
     wxDECLARE_EVENT_TABLE();
 };

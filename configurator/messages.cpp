@@ -58,6 +58,28 @@ int messageBoxResult(int id)
 }
 } // namespace
 
+wxString elided(const wxString& text, size_t maxLength)
+{
+    static const wxString mark = "...";
+    if (text.length() <= maxLength)
+        return text;
+    if (maxLength <= mark.length())
+        return mark;
+    size_t head = (maxLength - mark.length() + 1) / 2;
+    size_t tail = maxLength - mark.length() - head;
+    // Strings are UTF-16 here: never cut a character written as a surrogate pair.
+    auto isLowSurrogate = [&](size_t i) {
+        const auto unit = text[i].GetValue();
+        return unit >= 0xDC00 && unit <= 0xDFFF;
+    };
+    if (head > 0 && isLowSurrogate(head))
+        --head;
+    const size_t tailStart = text.length() - tail;
+    if (tail > 0 && isLowSurrogate(tailStart))
+        --tail;
+    return text.substr(0, head) + mark + text.substr(text.length() - tail);
+}
+
 int showMessage(const wxString& text, long style, wxWindow* parent)
 {
     if (hook())

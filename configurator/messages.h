@@ -12,6 +12,13 @@ class wxWindow;
 // Returns what wxMessageBox returns (wxYES, wxNO, wxOK or wxCANCEL).
 int showMessage(const wxString& text, long style, wxWindow* parent = nullptr);
 
+// `text` cut to a length a message box can show: at most `maxLength`
+// characters, the middle replaced by "..." so the start and the end (a
+// path's folder and its file name, a reply's echo and its last line) stay.
+// Messages quote names, paths and replies through it, since a name read from
+// a file or a reply from a device may be of any length.
+wxString elided(const wxString& text, size_t maxLength = 160);
+
 using MessageHook = std::function<int(const wxString& text, long style)>;
 // Installs a hook in place of the message box; an empty hook restores the box.
 void setMessageHook(MessageHook hook);

@@ -114,15 +114,15 @@ bool CSetupUpload::sendContainer(const wxString& filename, int index)
     wxWindow* parent = messageParent();
     switch (contents.failure) {
     case QdsFailure::CannotOpen:
-        showMessage(wxString::Format(_("The file %s cannot be opened"), filename), wxOK | wxICON_ERROR, parent);
+        showMessage(wxString::Format(_("The file %s cannot be opened"), elided(filename)), wxOK | wxICON_ERROR, parent);
         return false;
     case QdsFailure::BadHeader:
-        showMessage(wxString::Format(_("The file %s is not a valid DSP Setup file."), filename), wxOK | wxICON_ERROR,
+        showMessage(wxString::Format(_("The file %s is not a valid DSP Setup file."), elided(filename)), wxOK | wxICON_ERROR,
                     parent);
         return false;
     case QdsFailure::CannotRead:
     case QdsFailure::TooLarge:
-        showMessage(wxString::Format(_("Error reading file %s."), filename), wxOK | wxICON_ERROR, parent);
+        showMessage(wxString::Format(_("Error reading file %s."), elided(filename)), wxOK | wxICON_ERROR, parent);
         return false;
     default:
         break;
@@ -135,13 +135,13 @@ bool CSetupUpload::sendContainer(const wxString& filename, int index)
         // Content errors: the rule's message where it has one, then the
         // count of setup members.
         if (contents.failure == QdsFailure::WrongContent)
-            showMessage(wxString::Format(_("Error in setup file: File \"%s\" is wrong content."), contents.member),
+            showMessage(wxString::Format(_("Error in setup file: File \"%s\" is wrong content."), elided(contents.member)),
                         wxOK | wxICON_ERROR, parent);
         if (contents.failure == QdsFailure::Damaged || contents.failure == QdsFailure::MemberTooLarge)
-            showMessage(wxString::Format(_("Error reading file %s."), filename), wxOK | wxICON_ERROR, parent);
+            showMessage(wxString::Format(_("Error reading file %s."), elided(filename)), wxOK | wxICON_ERROR, parent);
         else if (contents.failure != QdsFailure::SameRole && contents.setupMembers != 2)
             showMessage(wxString::Format(_("Error in setup \"%s\": It does not have .prog and .data contents as expected."),
-                                         name),
+                                         elided(name)),
                         wxOK | wxICON_ERROR, parent);
         fileIndex += 2;
     } else {
@@ -229,7 +229,7 @@ bool CSetupUpload::uploadDirect(const wxString& text, const wxString& filename)
                 reply.append(more, static_cast<size_t>(m));
             showMessage(wxString::Format(_("Unexpected response \"%s\" from AMP while uploading file %s.\nPlease verify "
                                            "the connection"),
-                                         shownReply(reply), filename),
+                                         elided(shownReply(reply)), elided(filename)),
                         wxOK | wxICON_ERROR, messageParent());
             ok = false;
         }

@@ -1,6 +1,7 @@
 // The .qcf configuration file, byte for byte.
 #include "app.h"
 #include "messages.h"
+#include "log_recorder.h"
 #include "temp_dir.h"
 
 #include <gtest/gtest.h>
@@ -54,29 +55,6 @@ private:
 };
 
 const char* const kDecimalComma = "German_Germany.1252";
-
-// Records the errors that reach the toolkit's log while it lives.
-class LogRecorder : public wxLog
-{
-public:
-    LogRecorder()
-        : previous_(wxLog::SetActiveTarget(this))
-    {
-    }
-    ~LogRecorder() override { wxLog::SetActiveTarget(previous_); }
-
-    std::vector<wxString> errors;
-
-protected:
-    void DoLogRecord(wxLogLevel level, const wxString& msg, const wxLogRecordInfo&) override
-    {
-        if (level == wxLOG_Error)
-            errors.push_back(msg);
-    }
-
-private:
-    wxLog* previous_;
-};
 
 class QcfFile : public ::testing::Test
 {
@@ -273,7 +251,24 @@ TEST_F(QcfFile, MissingFileOrModelFails)
     EXPECT_TRUE(log.errors.empty());
 }
 
-TEST_F(QcfFile, FileThatCannotBeReadIsLogged)
+// A document that a refused load must leave exactly as it was.
+void fillEarlierDraft(CDocument& doc)
+{
+    doc.temperature = 30.0;
+    doc.documentFilename = "C:\\earlier.qcf";
+    doc.dspsetup[0].filename = "C:\\setups\\hall.qds";
+    doc.modified = true;
+}
+
+void expectEarlierDraft(const CDocument& doc)
+{
+    EXPECT_EQ(doc.temperature, 30.0);
+    EXPECT_EQ(doc.documentFilename, "C:\\earlier.qcf");
+    EXPECT_EQ(doc.dspsetup[0].filename, "C:\\setups\\hall.qds");
+    EXPECT_TRUE(doc.modified);
+}
+
+TEST_F(QcfFile, FileThatCannotBeReadIsRefusedWithAMessage)
 {
     const wxString path = dir.file("locked.qcf");
     writeBytes(path, "model=V0150\r\ntemperature=25\r\n");
@@ -281,14 +276,104 @@ TEST_F(QcfFile, FileThatCannotBeReadIsLogged)
     HANDLE lock = CreateFileW(path.wc_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
     ASSERT_NE(lock, INVALID_HANDLE_VALUE);
     CDocument doc;
-    doc.temperature = 30.0;
-    EXPECT_FALSE(doc.load(path));
+    fillEarlierDraft(doc);
+    bool refused = false;
+    EXPECT_FALSE(doc.load(path, &refused));
     CloseHandle(lock);
-    EXPECT_EQ(doc.documentFilename, path);
-    EXPECT_EQ(doc.temperature, 19.0);
-    EXPECT_TRUE(messages.empty());  // no message box of its own
-    ASSERT_EQ(log.errors.size(), 1u);
-    EXPECT_NE(log.errors[0].Find(path), wxNOT_FOUND) << log.errors[0];
+    EXPECT_TRUE(refused);
+    expectEarlierDraft(doc);
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0], "The configuration file " + path + " could not be read.");
+    EXPECT_TRUE(log.errors.empty());
+}
+
+// A file that holds no line of the format (a picture renamed .qcf, a text) or
+// is too large to be one is no configuration: the document stays as it was.
+// An empty file is a configuration without a model.
+TEST_F(QcfFile, FileThatIsNoConfigurationLeavesTheDocumentAsItWas)
+{
+    // The start of a PNG file: binary lines, NUL bytes, control characters.
+    static const char kPicture[] = "\x89PNG\r\n\x1A\n\0\0\0\rIHDR\0\0\x02\x58\0\0\x01\xB1\x08\x02\0\0\0\r\n#=\x01\r\n";
+    std::string large = "model=V0150\r\n;";
+    large.append(16 * 1024 * 1024, 'x');
+    struct Case { const char* what; std::string bytes; bool refused; };
+    const Case cases[] = {
+        {"picture", std::string(kPicture, sizeof kPicture - 1), true},
+        {"plain text", "Notes for the tour\r\n\r\nbring spare cables\r\n", true},
+        {"comments and blank lines only", "; nothing here\r\n\r\n# nor here\r\n", true},
+        {"larger than 16 MiB", large, true},
+        {"empty", "", false},
+        {"entries without a model", "port=COM9\r\n", false},
+        {"a group alone", "[channel0]\r\n", false},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const wxString path = dir.file(wxString::Format("file%d.qcf", n++));
+        writeBytes(path, c.bytes);
+        messages.clear();
+        CDocument doc;
+        fillEarlierDraft(doc);
+        bool refused = !c.refused;
+        EXPECT_FALSE(doc.load(path, &refused));
+        EXPECT_EQ(refused, c.refused);
+        if (c.refused) {
+            expectEarlierDraft(doc);
+            ASSERT_EQ(messages.size(), 1u);
+            EXPECT_EQ(messages[0], "The file " + path + " is not an amplifier configuration.");
+        } else {
+            EXPECT_EQ(doc.temperature, 19.0);
+            EXPECT_EQ(doc.documentFilename, path);
+            EXPECT_TRUE(messages.empty());
+        }
+    }
+    EXPECT_TRUE(log.errors.empty());
+}
+
+// A NUL byte ends a text for the toolkit: the line holding one reads as an
+// invalid line, and every later line is read and kept on the next save.
+TEST_F(QcfFile, LineWithANulByteIsInvalidAndTheLinesAfterItStay)
+{
+    const wxString path = dir.file("zero-byte.qcf");
+    writeBytes(path, std::string("model=V0150\r\nport=CO") + '\0'
+                         + "M5\r\ntemperature=25\r\n; tuned on site\r\n[channel0]\r\ndelayXLR=2\r\n");
+    CDocument doc;
+    ASSERT_TRUE(doc.load(path));
+    EXPECT_EQ(doc.model, 1);
+    EXPECT_EQ(doc.port, "com1");
+    EXPECT_EQ(doc.temperature, 25.0);
+    EXPECT_EQ(doc.channel[0].delayXLR, 2.0);
+
+    doc.channel[1].delayDAY = 3.0;
+    ASSERT_TRUE(doc.save(path));
+    const std::string bytes = readBytes(path);
+    // The line with the NUL byte is written as an empty line.
+    EXPECT_EQ(bytes.compare(0, 31, "model=V0150\r\n\r\ntemperature=25\r\n"), 0) << bytes.substr(0, 200);
+    EXPECT_NE(bytes.find("; tuned on site\r\n[channel0]\r\ndelayXLR=2\r\n"), std::string::npos) << bytes;
+    EXPECT_NE(bytes.find("[channel1]\r\ndelayXLR=0\r\ndelayDAY=3\r\n"), std::string::npos);
+    EXPECT_EQ(bytes.find('\0'), std::string::npos);
+}
+
+// Hand-edited lines that the parser cannot place read as empty lines, and
+// neither a load nor a save of such a file reaches the toolkit's log.
+TEST_F(QcfFile, MalformedLinesReadAsEmptyWithoutTheToolkitsLog)
+{
+    const wxString path = dir.file("edited.qcf");
+    const std::string text = "model=V0150\r\nno equals sign here\r\n[channel0\r\ntemperature=25\r\n"
+                             "[channel1] left speaker\r\ndelayXLR=2\r\ndelayXLR=3\r\n";
+    writeBytes(path, text);
+    CDocument doc;
+    ASSERT_TRUE(doc.load(path));
+    EXPECT_EQ(doc.temperature, 25.0);       // "[channel0" is no group line
+    EXPECT_EQ(doc.channel[0].delayXLR, 0.0);
+    EXPECT_EQ(doc.channel[1].delayXLR, 3.0); // the group stands, the later key wins
+    doc.temperature = 26.0;
+    ASSERT_TRUE(doc.save(path));
+    const std::string bytes = readBytes(path);
+    EXPECT_NE(bytes.find("no equals sign here\r\n[channel0\r\ntemperature=26\r\n"), std::string::npos) << bytes;
+    EXPECT_TRUE(log.errors.empty()) << log.errors.front();
+    EXPECT_TRUE(log.warnings.empty()) << log.warnings.front();
+    EXPECT_TRUE(messages.empty());
 }
 
 TEST_F(QcfFile, ExistingFileKeepsItsLinesAndUnusedSlots)

@@ -5,6 +5,7 @@
 #include "gui_test.h"
 #include "ids.h"
 #include "temp_dir.h"
+#include "webaddress.h"
 
 #include <wx/bmpbuttn.h>
 #include <wx/hyperlink.h>
@@ -78,9 +79,9 @@ TEST_F(AboutTest, TextLineLiesOverTheLowerEdgeOfThePicture)
         EXPECT_EQ(dialog.GetClientSize(), c.client);
         wxWindow* picture = dialog.FindWindow(ID_ABOUT_PICTURE);
         ASSERT_NE(dynamic_cast<wxBitmapButton*>(picture), nullptr);
-        EXPECT_EQ(picture->GetPosition(), wxPoint(0, 0));
-        // The picture is the dialog's only child at first, so it fills it.
-        EXPECT_EQ(picture->GetSize(), c.client);
+        // The picture at its own size at the top left, also when the client
+        // area is larger.
+        EXPECT_EQ(picture->GetRect(), wxRect(0, 0, c.width, c.height));
 
         wxStaticText* version = versionText(dialog);
         ASSERT_NE(version, nullptr);
@@ -90,7 +91,7 @@ TEST_F(AboutTest, TextLineLiesOverTheLowerEdgeOfThePicture)
         ASSERT_NE(link, nullptr);
         EXPECT_EQ(link->GetPosition(), wxPoint(c.client.x - 230, c.lineY));
         EXPECT_EQ(link->GetURL(), link->GetLabel());
-        EXPECT_EQ(link->GetURL(), CAboutDialog::makerWebAddress());
+        EXPECT_EQ(link->GetURL(), makerWebAddress());
         // Laid over the picture: both texts come before it in the window
         // order, which runs from the top.
         int order = 0, pictureOrder = 0, versionOrder = 0, linkOrder = 0;
@@ -115,7 +116,7 @@ TEST_F(AboutTest, VersionLineNamesVersionAndBuildDate)
 
 TEST_F(AboutTest, MakerWebAddressIsASettingButOnlyAWebAddress)
 {
-    const wxString ours = CAboutDialog::makerWebAddress();
+    const wxString ours = makerWebAddress();
     EXPECT_TRUE(ours.StartsWith("https://")) << ours;
     struct Case { const char* stored; const char* shown; };
     const Case kCases[] = {
@@ -127,7 +128,7 @@ TEST_F(AboutTest, MakerWebAddressIsASettingButOnlyAWebAddress)
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.stored);
         wxConfigBase::Get()->Write("makerWebAddress", c.stored);
-        EXPECT_EQ(CAboutDialog::makerWebAddress(), c.shown != nullptr ? wxString(c.shown) : ours);
+        EXPECT_EQ(makerWebAddress(), c.shown != nullptr ? wxString(c.shown) : ours);
     }
 }
 
@@ -137,6 +138,20 @@ TEST_F(AboutTest, MissingPictureGivesTheMinimumAreaWithoutAFault)
     EXPECT_EQ(dialog.GetClientSize(), wxSize(612, 433));
     ASSERT_NE(versionText(dialog), nullptr);
     EXPECT_EQ(versionText(dialog)->GetPosition(), wxPoint(20, 395));
+}
+
+// In the splash the picture is the dialog's only child, which the toolkit
+// would stretch over the client area at every size event.
+TEST_F(AboutTest, SmallPictureStaysAtTheTopLeftOfTheSplash)
+{
+    writePicture(500, 400);
+    CAboutDialog splash(nullptr, true);
+    EXPECT_EQ(splash.GetClientSize(), wxSize(612, 433));
+    wxWindow* picture = splash.FindWindow(ID_ABOUT_PICTURE);
+    ASSERT_NE(picture, nullptr);
+    EXPECT_EQ(picture->GetRect(), wxRect(0, 0, 500, 400));
+    splash.SendSizeEvent();
+    EXPECT_EQ(picture->GetRect(), wxRect(0, 0, 500, 400));
 }
 
 TEST_F(AboutTest, SplashHasNoTextAndClosesItself)

@@ -294,7 +294,7 @@ TEST_F(FrameTest, CommandsEnabledByTheDraftAndThePort)
     }
 }
 
-TEST_F(FrameTest, LoadSetsTitleAndLastConfigurationOnlyWhenItSucceeds)
+TEST_F(FrameTest, LoadSetsTitleAndLastConfigurationToTheDraftsFile)
 {
     const wxString good = writeConfiguration("hall.qcf", 21.5);
     EXPECT_TRUE(frame->load(good));
@@ -302,17 +302,55 @@ TEST_F(FrameTest, LoadSetsTitleAndLastConfigurationOnlyWhenItSucceeds)
     EXPECT_EQ(storedSetting(kSettingLastConfiguration), good);
     EXPECT_DOUBLE_EQ(wxGetApp().draftDocument.temperature, 21.5);
 
-    // Not a configuration: the draft is reset, title and setting stay.
+    // A configuration without a model: the draft is reset and takes the
+    // file's name, and the title says so, since Save now writes there.
     const wxString bad = temp.file("notes.qcf");
     {
         wxFFile f(bad, "wb");
         f.Write(wxString("[notes]\r\ntext=hello\r\n"));
     }
     EXPECT_FALSE(frame->load(bad));
-    EXPECT_EQ(frame->GetTitle(), wxString(kAppName) + " - hall.qcf");
-    EXPECT_EQ(storedSetting(kSettingLastConfiguration), good);
+    EXPECT_EQ(frame->GetTitle(), wxString(kAppName) + " - notes.qcf");
+    EXPECT_EQ(storedSetting(kSettingLastConfiguration), bad);
     EXPECT_DOUBLE_EQ(wxGetApp().draftDocument.temperature, 19.0);
     EXPECT_EQ(wxGetApp().draftDocument.documentFilename, bad);
+}
+
+// Opening a file that is no configuration (a picture renamed .qcf) changes
+// nothing but says so once; a later Save writes the configuration's own file
+// and never the picture.
+TEST_F(FrameTest, OpenOfAFileThatIsNoConfigurationKeepsDraftTitleAndFile)
+{
+    const wxString good = writeConfiguration("hall.qcf", 21.5);
+    ASSERT_TRUE(frame->load(good));
+    const wxString picture = temp.file("photo.qcf");
+    const std::string pictureBytes("\x89PNG\r\n\x1A\n\0\0\0\rIHDR\0\0\x02\x58\0\0\x01\xB1\x08\x02\r\n", 28);
+    {
+        wxFFile f(picture, "wb");
+        f.Write(pictureBytes.data(), pictureBytes.size());
+    }
+    DialogAnswers dialogs;
+    SeenMessage error;
+    dialogs.expect(answerFile(picture));
+    dialogs.expect(answerMessage(wxID_OK, &error));
+    command(ID_OPEN);
+    EXPECT_EQ(error.text, "The file " + picture + " is not an amplifier configuration.");
+    EXPECT_EQ(error.style & wxICON_MASK, wxICON_ERROR);
+
+    CDocument& draft = wxGetApp().draftDocument;
+    EXPECT_DOUBLE_EQ(draft.temperature, 21.5);
+    EXPECT_EQ(draft.documentFilename, good);
+    EXPECT_EQ(frame->GetTitle(), wxString(kAppName) + " - hall.qcf");
+    EXPECT_EQ(storedSetting(kSettingLastConfiguration), good);
+
+    draft.temperature = 23.0;
+    draft.modified = true;
+    command(ID_SAVE);
+    EXPECT_DOUBLE_EQ(savedTemperature(good), 23.0);
+    wxFFile f(picture, "rb");
+    std::string after(static_cast<size_t>(f.Length()), '\0');
+    f.Read(&after[0], after.size());
+    EXPECT_EQ(after, pictureBytes);
 }
 
 TEST_F(FrameTest, OpenAsksForAFileAndLoadsIt)

@@ -5,11 +5,15 @@
 #include "container.h"
 #include "frame.h"
 #include "gui_test.h"
+#include "log_recorder.h"
 #include "temp_dir.h"
 
 #include <wx/ffile.h>
 #include <wx/filefn.h>
 #include <wx/filename.h>
+
+#include <clocale>
+#include <string>
 
 namespace {
 
@@ -50,6 +54,19 @@ protected:
 private:
     wxString startFolder_;
 };
+
+// Wine's runtime library has no locale for some languages (Serbian among
+// them): setting one up then shows no toolkit warning, and numbers still
+// follow the runtime library's default for the user.
+TEST(LocaleSetUp, LanguageTheRuntimeLacksRaisesNoToolkitWarning)
+{
+    LogRecorder log;
+    wxLocale locale;
+    CApp::setUpLocale(locale, wxLANGUAGE_SERBIAN, wxGetApp().programDirectory);
+    EXPECT_TRUE(log.warnings.empty()) << log.warnings.front();
+    EXPECT_TRUE(log.errors.empty()) << log.errors.front();
+    EXPECT_NE(std::string(std::setlocale(LC_NUMERIC, nullptr)), "C");
+}
 
 TEST_F(Startup, FirstStartShowsSplashThenAsksTheQuestion)
 {

@@ -10,6 +10,8 @@
 #include "temp_dir.h"
 #include "upload_fixture.h"
 
+#include <wx/weakref.h>
+
 #include <memory>
 
 namespace {
@@ -152,6 +154,51 @@ TEST_F(AmpSimUploadTest, OnlyYesToTheWarningStartsTheUpload)
     }
     EXPECT_NE(state().find(setupLine(3, true)), std::string::npos);
     EXPECT_TRUE(messages.empty()) << messages.front().text;
+}
+
+} // namespace
+
+namespace {
+
+// A close that cannot be refused (the system shutting down) during an upload
+// cancels it: the setup being sent is finished, no further one starts, and
+// the window is destroyed only after the upload has returned, never under a
+// running write.
+TEST_F(AmpSimUploadTest, CloseThatCannotBeRefusedCancelsTheUploadAndWaitsForIt)
+{
+    startSim("--model V0150 --firmware 310", "close");
+    draftWithTwoSetups();
+    wxGetApp().confirmDialogs = false;
+
+    wxWeakRef<CFrame> window(frame);
+    bool closedDuringUpload = false;
+    bool aliveAfterClose = false;
+    // Runs at the upload's first yield, while the first setup is on its way.
+    frame->CallAfter([&] {
+        closedDuringUpload = frame->uploadBusy;
+        frame->Close(true);
+        aliveAfterClose = window && !wxTheApp->IsScheduledForDestruction(frame);
+    });
+    frame->doUpload(false);
+
+    EXPECT_TRUE(closedDuringUpload);
+    EXPECT_TRUE(aliveAfterClose);
+    ASSERT_TRUE(window);
+    EXPECT_TRUE(wxTheApp->IsScheduledForDestruction(frame));
+    EXPECT_FALSE(frame->uploadBusy);
+    // The active setup (slot 4) went first and whole, unnamed as after any
+    // cancel; slot 1 never started.
+    const std::string s = state();
+    EXPECT_NE(s.find(setupLine(3, false)), std::string::npos) << s;
+    EXPECT_EQ(s.find(setupLine(0, false)), std::string::npos) << s;
+    EXPECT_EQ(s.find(setupLine(0, true)), std::string::npos) << s;
+    EXPECT_TRUE(messages.empty()) << messages.front().text;
+
+    // The window goes at the next idle time; the fixture gets a fresh one.
+    frame->serialPort.CloseDevice();
+    wxTheApp->ProcessIdle();
+    EXPECT_FALSE(window);
+    frame = new CFrame();
 }
 
 } // namespace

@@ -109,6 +109,20 @@ TEST(ContainerIndex, HiddenFoldersAndFilesAreScanned)
     EXPECT_EQ(found(index, "dotted.qds"), dotted);
 }
 
+// Folder links and junctions are not followed: a link back up into the tree
+// (or Wine's drive Z:, which holds the whole Unix tree) cannot make the walk
+// endless, and a link out of the tree adds nothing.
+TEST(ContainerIndex, FolderLinksAreNotFollowed)
+{
+    const wxString tree = wxString(QDS_FIXTURES) + "\\links\\tree";
+    ASSERT_TRUE(GetFileAttributesW((tree + "\\inner\\up").wc_str()) & FILE_ATTRIBUTE_REPARSE_POINT);
+    CContainer index;
+    index.scanDirectory(tree);
+    EXPECT_EQ(found(index, "own.qds"), tree + "\\inner\\own.qds");
+    EXPECT_EQ(found(index, "beyond.qds"), "<none>");
+    EXPECT_EQ(index.size(), 1u);
+}
+
 TEST(ContainerIndex, ASecondScanAddsToTheFirst)
 {
     TempDir first;
@@ -302,6 +316,20 @@ TEST_F(FindQdsFile, FolderWithoutTheNameLeadsBackToTheQuestion)
     // The folder chosen last is stored, and the first folder's containers stay.
     EXPECT_EQ(containerDirectory(), second.path());
     EXPECT_EQ(found(*app().setupIndex, "other.qds"), other);
+}
+
+// A setup-file name from a configuration may be of any length: the question
+// quotes its start and its end.
+TEST_F(FindQdsFile, VeryLongNameIsCutInTheQuestion)
+{
+    const wxString name = wxString('n', 5 * 1024 * 1024) + "tail.qds";
+    FolderChooserAnswers chooser({});
+    EXPECT_EQ(app().findQdsFile(name), nullptr);
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_LT(shown[0].text.length(), 400u);
+    EXPECT_TRUE(shown[0].text.StartsWith("This configuration references the setup file \"nnnn")) << shown[0].text;
+    EXPECT_NE(shown[0].text.Find("...n"), wxNOT_FOUND);
+    EXPECT_NE(shown[0].text.Find("tail.qds\".\n"), wxNOT_FOUND);
 }
 
 TEST_F(FindQdsFile, NoOrCancelEndsTheSearchWithoutAResult)

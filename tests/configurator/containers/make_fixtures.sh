@@ -26,3 +26,14 @@ mk truncated.qds      $parts --truncate
 mk bad-crc.qds        $parts --method stored --bad-crc
 # About 1 MB, for the benchmark.
 mk large.qds          --generate 524288 --method stored
+
+# A container folder with folder links, which the index does not follow: one
+# leads back up into the tree it lies in (an endless walk if followed), one to
+# a folder beside the tree.
+links=$out/links
+rm -rf "$links"
+mkdir -p "$links/tree/inner" "$links/beside"
+: > "$links/tree/inner/own.qds"
+: > "$links/beside/beyond.qds"
+ln -s .. "$links/tree/inner/up"
+ln -s ../../beside "$links/tree/inner/across"

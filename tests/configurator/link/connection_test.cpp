@@ -207,6 +207,35 @@ TEST_F(LinkTest, ConnectingWhileConnectedDisconnectsAndResetsTheLiveDocumentFirs
     EXPECT_FALSE(host.timerRunning);
 }
 
+// An amplifier that reports no name (below firmware 250, or when the read
+// fails) never shows the name of the amplifier connected before it.
+TEST_F(LinkTest, NextAmplifierWithoutANameShowsNoneOfThePrevious)
+{
+    struct Case
+    {
+        const char* what;
+        int firmware;
+        const char* nameReply;
+    };
+    const Case cases[] = {{"firmware 240 reads no name", 240, "Stage left\r"},
+                          {"a name that cannot be read", 310, "\xE4\r"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        amp.replies.clear();
+        amp.standard(310, 2);
+        amp.says("getnamea\r", "\x06");
+        ASSERT_TRUE(link.openConnection());
+        ASSERT_EQ(live.ampname, "Stage left");
+        link.closeConnection();
+
+        amp.standard(c.firmware, 2);
+        amp.says("nm\r", c.nameReply);
+        EXPECT_TRUE(link.openConnection());
+        EXPECT_EQ(live.ampname, "");
+        link.closeConnection();
+    }
+}
+
 TEST_F(LinkTest, CloseConnectionDisconnectsInOrder)
 {
     port.open = true;

@@ -1,6 +1,10 @@
 // The read commands: status, version, model, names, delays, power and mutes.
 #include "link_fixture.h"
 
+#include <wx/config.h>
+#include <wx/fileconf.h>
+#include <wx/sstream.h>
+
 namespace {
 
 const std::string kStatusHead = "Panel communication: OK\rActive DSP setup: ";
@@ -53,8 +57,27 @@ TEST_F(LinkTest, StatusReplyGivesTheActiveSetupOrTheRightMessage)
     }
 }
 
+// A settings store in memory holding the maker's web address, for the length
+// of a test.
+class StoredWebAddress
+{
+public:
+    explicit StoredWebAddress(const char* address)
+    {
+        wxStringInputStream text(wxString("makerWebAddress=") + address + "\n");
+        former_ = wxConfigBase::Set(new wxFileConfig(text));
+    }
+    ~StoredWebAddress() { delete wxConfigBase::Set(former_); }
+
+private:
+    wxConfigBase* former_;
+};
+
 TEST_F(LinkTest, FirmwareVersionSelectsNoteOrWarning)
 {
+    // The warning names the download address from the setting that the
+    // About dialog links to.
+    StoredWebAddress address("https://amps.example.org/firmware");
     struct Case
     {
         const char* name;
@@ -66,7 +89,7 @@ TEST_F(LinkTest, FirmwareVersionSelectsNoteOrWarning)
         {"current", "FWV310 2007\r", 310, nullptr},
         {"newer than known", "FWV400 2009\r", 400,
          "WARNING: This version of the PC software is not designed to communicate with this firmware version of the "
-         "amplifier. Please update from https://www.quorvantis.com/download"},
+         "amplifier. Please update from https://amps.example.org/firmware"},
         {"older", "FWV299 2006\r", 299,
          "The Quorvantis amplifier connected is equiped with firmware version 0299.\nNewer firmware versions are "
          "available, offering more speed and functionality.\nPlease contact your dealer if you want to update"},
@@ -221,7 +244,7 @@ TEST_F(LinkTest, BulkNamesArriveInPiecesWithTheirCrcs)
     live.numberOfDspSetups = 300;
     port.maxChunk = 7; // lines and characters cut at every seventh byte
     amp.says("getnamea\r", "Setup A\t1a2b\tFFFF\r\t0000\t0000\r" "Gr\xC3\xBC\xC3\x9F\tabcd\t0001\r"
-                           "not a name line\rpartial\x06" "ignored\r");
+                           "partial\x06" "ignored\r");
     EXPECT_TRUE(link.receiveGetnameA(live));
     EXPECT_EQ(live.dspsetup[0].filename, "Setup A.qds");
     EXPECT_EQ(live.dspsetup[0].crcLower, 0x1A2B);
@@ -234,6 +257,36 @@ TEST_F(LinkTest, BulkNamesArriveInPiecesWithTheirCrcs)
     EXPECT_EQ(host.status, "Reading Setup 3 of 300");
     // Short reads: each row is shown and scrolled to as it comes.
     EXPECT_EQ(host.panelCalls().front(), "liveFileUploaded(0,1)");
+}
+
+// The bulk reply carries no setup numbers: a line that is neither the echo
+// nor a name leaves the slots of the later names unknown.  The read fails
+// (once the rest of the reply is in) and the names are read one by one.
+TEST_F(LinkTest, BulkNamesWithAStrayLineFallBackToOneByOne)
+{
+    connectedAt(0);
+    amp.standard(310, 4);
+    // The second slot's line lacks its check sums.
+    amp.says("getnamea\r", "A\t0000\t0000\rStage left\rB\t1111\t1111\rC\t2222\t2222\r");
+    amp.says("getname001\r", "A\r");
+    amp.says("getname002\r", "Stage left\r");
+    amp.says("getname003\r", "B\r");
+    amp.says("getname004\r", "C\r");
+    EXPECT_TRUE(link.receiveStatus(live));
+    EXPECT_EQ(live.dspsetup[0].filename, "A.qds");
+    EXPECT_EQ(live.dspsetup[1].filename, "Stage left.qds");
+    EXPECT_EQ(live.dspsetup[2].filename, "B.qds");
+    EXPECT_EQ(live.dspsetup[3].filename, "C.qds");
+    const std::vector<std::string> tail(port.written.end() - 5, port.written.end());
+    EXPECT_EQ(tail, (std::vector<std::string>{"getnamea\r", "getname001\r", "getname002\r", "getname003\r",
+                                              "getname004\r"}));
+    EXPECT_TRUE(messages.empty());
+
+    // On its own, the bulk read says it failed and stores nothing after the
+    // stray line.
+    live.reset();
+    EXPECT_FALSE(link.receiveGetnameA(live));
+    EXPECT_EQ(live.dspsetup[1].filename, "");
 }
 
 TEST_F(LinkTest, BulkNamesWithoutAckGiveUpAfterTwentySeconds)
