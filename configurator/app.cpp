@@ -76,8 +76,10 @@ bool CApp::OnInit()
         wxLogNull quiet;
         wxSetWorkingDirectory(value);
     }
+    // The last configuration is loaded without a word when it fails: the
+    // user did not ask for it in this run.
     if (config->Read(kSettingLastConfiguration, &value))
-        frame->load(value);
+        frame->load(value, true);
 
     {
         CAboutDialog splash(frame, true);

@@ -258,7 +258,7 @@ bool CDocument::save(const wxString& path)
     return true;
 }
 
-bool CDocument::load(const wxString& path, bool* refused)
+bool CDocument::load(const wxString& path, bool* refused, bool quiet)
 {
     if (refused != nullptr)
         *refused = false;
@@ -274,7 +274,8 @@ bool CDocument::load(const wxString& path, bool* refused)
     if (read == FileRead::failed || read == FileRead::tooLarge || (read == FileRead::read && !bytes.empty() && !formatLines)) {
         const wxString message = read == FileRead::failed ? _("The configuration file %s could not be read.")
                                                            : _("The file %s is not an amplifier configuration.");
-        showMessage(wxString::Format(message, elided(path)), wxOK | wxICON_ERROR);
+        if (!quiet)
+            showMessage(wxString::Format(message, elided(path)), wxOK | wxICON_ERROR);
         if (refused != nullptr)
             *refused = true;
         return false;
@@ -285,7 +286,7 @@ bool CDocument::load(const wxString& path, bool* refused)
     wxStringInputStream in(text);
     // A .qcf file is outside input: a line the parser cannot place reads as
     // an empty line, without the toolkit's log boxes.
-    wxLogNull quiet;
+    wxLogNull noLog;
     wxFileConfig config(in, wxConvUTF8);
     // A .qcf file may come from anywhere: its values are taken literally,
     // never expanded with this user's environment.

@@ -34,8 +34,9 @@ public:
     // (the document is then reset and takes `path` as its file name).  A file
     // that is no configuration at all (it cannot be read, is larger than
     // 16 MiB, or is not empty yet holds no group or entry line) is refused
-    // with one message naming it: false, `*refused` set, the document as it was.
-    bool load(const wxString& path, bool* refused = nullptr);
+    // with one message naming it (none when `quiet`): false, `*refused` set,
+    // the document as it was.
+    bool load(const wxString& path, bool* refused = nullptr, bool quiet = false);
 
     // The model as stored in files and printed: "V0100", "V0150" or "V0151".
     static wxString modelName(int model);

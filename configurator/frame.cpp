@@ -140,12 +140,12 @@ void CFrame::showDraft()
     Refresh();
 }
 
-bool CFrame::load(const wxString& path)
+bool CFrame::load(const wxString& path, bool quiet)
 {
     CDocument& draft = wxGetApp().draftDocument;
     const wxString formerPort = draft.port;
     bool refused = false;
-    const bool loaded = draft.load(path, &refused);
+    const bool loaded = draft.load(path, &refused, quiet);
     // A file that is no configuration leaves the draft, its file name and the
     // title as they were (the load has said so).
     if (refused)

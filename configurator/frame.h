@@ -26,8 +26,9 @@ public:
     // Loads a .qcf file as the draft; false when it is not a configuration.
     // A file that is none at all leaves the draft, its file name and the
     // title as they were; one without a model resets the draft, which then
-    // takes the file's name.
-    bool load(const wxString& path);
+    // takes the file's name.  `quiet` (the last configuration at start-up)
+    // shows no message when the file is refused.
+    bool load(const wxString& path, bool quiet = false);
     // Store the draft; false when the user cancelled or the file could not be
     // written (the draft then stays modified).
     bool save();

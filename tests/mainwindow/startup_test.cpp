@@ -6,6 +6,7 @@
 #include "frame.h"
 #include "gui_test.h"
 #include "log_recorder.h"
+#include "messages.h"
 #include "temp_dir.h"
 
 #include <wx/ffile.h>
@@ -14,6 +15,7 @@
 
 #include <clocale>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -140,6 +142,37 @@ TEST_F(Startup, SettingsOfTheLastRunAreRestoredBeforeTheSplash)
     wxSetWorkingDirectory(later.path());
     wxGetApp().OnExit();
     EXPECT_TRUE(wxFileName(storedSetting(kSettingWorkingDirectory), "").SameAs(wxFileName(later.path(), "")));
+}
+
+// A last configuration that is no configuration (here a picture) is refused
+// at start-up without a message: the draft stays as it was made, and the
+// setting is left for the user to replace by opening another file.
+TEST_F(Startup, LastConfigurationThatIsNoConfigurationIsRefusedSilently)
+{
+    TempDir folder;
+    const wxString picture = folder.file("last.qcf");
+    {
+        wxFFile file(picture, "wb");
+        const unsigned char png[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n', 0, 0, 0, 13, 'I', 'H', 'D', 'R'};
+        file.Write(png, sizeof png);
+    }
+    wxConfigBase::Get()->Write(kSettingLastConfiguration, picture);
+
+    // Every message of the run is recorded; the closing question is answered No.
+    std::vector<wxString> messages;
+    setMessageHook([&messages](const wxString& text, long) {
+        messages.push_back(text);
+        return int(wxNO);
+    });
+    DialogAnswers dialogs;
+    dialogs.expect(expectSplash());
+    EXPECT_TRUE(wxGetApp().OnInit());
+    setMessageHook({});
+    ASSERT_EQ(messages.size(), 1u) << messages.front();
+    EXPECT_EQ(messages[0], "Do you want to supress security dialogs");
+    EXPECT_TRUE(wxGetApp().draftDocument.documentFilename.empty());
+    EXPECT_FALSE(wxGetApp().draftDocument.modified);
+    EXPECT_EQ(wxTheApp->GetTopWindow()->GetLabel(), "Quorvantis Konfigurator 1");
 }
 
 } // namespace
