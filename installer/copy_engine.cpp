@@ -54,6 +54,40 @@ static DWORD FailureError = 0;
 
 static CopyDialogHook DialogHook = NULL;
 
+// The optional parts ("?" entries) the user declined, by section name, each
+// ended by a NUL, the list ended by an empty name: asked once, they are left
+// out of the later disk passes without asking again.  A list of their own, so
+// the script's own entries keep their text (a file name may begin with "!").
+static char* DeclinedParts = NULL;
+static size_t DeclinedPartsUsed = 0, DeclinedPartsSize = 0;
+
+static int IsDeclinedPart(const char* name)
+{
+    for (const char* p = DeclinedParts; p && *p; p += strlen(p) + 1)
+        if (EqualNoCase(p, name))
+            return 1;
+    return 0;
+}
+
+// Remembers a declined part.  When memory runs out the part is simply asked
+// for again at the next disk pass.
+static void RememberDeclinedPart(const char* name)
+{
+    size_t need = DeclinedPartsUsed + strlen(name) + 2;  // the name, its NUL, the final empty name
+    if (need > DeclinedPartsSize) {
+        size_t size = need > 2 * DeclinedPartsSize ? need + 256 : 2 * DeclinedPartsSize;
+        char* grown = (char*)(DeclinedParts ? LocalReAlloc(DeclinedParts, size, LMEM_MOVEABLE | LMEM_ZEROINIT)
+                                            : LocalAlloc(LMEM_FIXED | LMEM_ZEROINIT, size));
+        if (!grown)
+            return;
+        DeclinedParts = grown;
+        DeclinedPartsSize = size;
+    }
+    memcpy(DeclinedParts + DeclinedPartsUsed, name, strlen(name) + 1);
+    DeclinedPartsUsed += strlen(name) + 1;
+    DeclinedParts[DeclinedPartsUsed] = 0;
+}
+
 CopyDialogHook SetCopyDialogHook(CopyDialogHook hook)
 {
     CopyDialogHook previous = DialogHook;
@@ -67,6 +101,10 @@ void ResetCopyEngine()
     TotalCopyWeight = 0;
     EntryBase = 0;
     EntryWeight = 10;
+    if (DeclinedParts)
+        LocalFree(DeclinedParts);
+    DeclinedParts = NULL;
+    DeclinedPartsUsed = DeclinedPartsSize = 0;
 }
 
 static void NoteFailure(DWORD error)
@@ -348,14 +386,17 @@ int InstallCopyList(const char* section, char diskId)
         GetLineField(line, 1, entry, sizeof entry);
         GetLineField(line, 2, target, sizeof target);
         int asked = entry[0] == '?';
+        if (asked && IsDeclinedPart(entry + 1))
+            continue;
         int result = InstallCopyEntry(entry, target, CopyCallback, 0, diskId);
-        if (asked && entry[0] != '?') {
-            // The answer stands for the later disk passes: mark the part in
-            // the script itself ("?name" becomes "#name", or "!name" when
-            // declined).
+        if (asked && entry[0] == '#') {
+            // The answer stands for the later disk passes: "?name" becomes
+            // "#name" in the script itself.
             char* mark = strchr(line, '?');
             if (mark)
-                *mark = entry[0];
+                *mark = '#';
+        } else if (asked && !result) {
+            RememberDeclinedPart(entry + 1);
         }
         if (result)
             return 0;
@@ -452,18 +493,15 @@ int InstallCopyEntry(char* entry, const char* targetFolder, CopyCallbackProc cal
         return CopyFailed;
     }
 
-    // An optional part is asked for once per installation: the answer turns
-    // "?" into "#" (install) or "!" (declined), which the later disk passes
-    // see without asking again.
-    if (entry[0] == '!')
-        return CopyNoError;
+    // An optional part is asked for: Yes turns "?" into "#" in `entry`, No
+    // leaves it as it is (the copy list remembers both answers for the later
+    // disk passes).
     if (entry[0] == '?') {
         char format[256], question[MAX_PATH + 300];
         FormatText(question, sizeof question, LoadText(IDS_INSTALL_PART_QUESTION, format), entry + 1);
-        int yes = SetupBox(NULL, question, "Setup...", MB_YESNO | MB_TASKMODAL) == IDYES;
-        entry[0] = yes ? '#' : '!';
-        if (!yes)
+        if (SetupBox(NULL, question, "Setup...", MB_YESNO | MB_TASKMODAL) != IDYES)
             return CopyNoError;
+        entry[0] = '#';
     }
     InfLine sectionLine = NULL;
     if (entry[0] == '#') {
@@ -568,8 +606,20 @@ int CopyPlainFile(const char* source, const char* targetFolder, CopyCallbackProc
                             NULL);
     if (in == INVALID_HANDLE_VALUE)
         return CopyFileNotFound;
-    HANDLE out = CreateFileA(target, GENERIC_WRITE, 0, NULL, CREATE_ALWAYS,
-                             FILE_FLAG_SEQUENTIAL_SCAN | FILE_ATTRIBUTE_ARCHIVE, NULL);
+    // The copy goes into a new file of its own in the target's folder and
+    // takes the target's place only when it is complete: a copy that fails or
+    // is cancelled (a repair cut short) leaves the installed file as it was.
+    char temp[MAX_PATH + 1];
+    HANDLE out = INVALID_HANDLE_VALUE;
+    if (GetTempFileNameA(targetFolder, "ins", 0, temp)) {
+        out = CreateFileA(temp, GENERIC_WRITE, 0, NULL, CREATE_ALWAYS, FILE_FLAG_SEQUENTIAL_SCAN | FILE_ATTRIBUTE_ARCHIVE,
+                          NULL);
+        if (out == INVALID_HANDLE_VALUE) {
+            DWORD error = GetLastError();
+            DeleteFileA(temp);
+            SetLastError(error);
+        }
+    }
     if (out == INVALID_HANDLE_VALUE) {
         DWORD error = GetLastError();
         CloseHandle(in);
@@ -581,7 +631,7 @@ int CopyPlainFile(const char* source, const char* targetFolder, CopyCallbackProc
         size.QuadPart = 0;
     const LONGLONG units = size.QuadPart / 256 + 1;
     LONGLONG left = size.QuadPart;
-    static char block[16384];
+    static char block[1 << 20];
     int result = CopyNoError;
     DWORD error = 0;
     while (left > 0 && !AbortFlag) {
@@ -602,22 +652,28 @@ int CopyPlainFile(const char* source, const char* targetFolder, CopyCallbackProc
         if (!callback(CopyCbProgress, percent, NULL))
             AbortFlag = 1;
     }
-    if (result) {
-        CloseHandle(out);
-        DeleteFileA(target);
-        CloseHandle(in);
+    FILETIME written;
+    if (!result && GetFileTime(in, NULL, NULL, &written))
+        SetFileTime(out, NULL, NULL, &written);
+    CloseHandle(out);
+    CloseHandle(in);
+    if (result || AbortFlag) {
+        DeleteFileA(temp);  // the target, if there is one, stays untouched
         SetLastError(error);
         return result;
     }
-    FILETIME written;
-    if (GetFileTime(in, NULL, NULL, &written))
-        SetFileTime(out, NULL, NULL, &written);
-    CloseHandle(out);
-    if (AbortFlag)
-        DeleteFileA(target);  // a cancelled copy leaves no half file
-    else
-        WriteLogEntry(LogFileInstalled, target);
-    CloseHandle(in);
+    if (!MoveFileExA(temp, target, MOVEFILE_REPLACE_EXISTING)) {
+        // A target in use or write-protected is replaced through the
+        // file-replacement functions, now or at the next restart.
+        error = GetLastError();
+        if (GetFileAttributesA(target) == INVALID_FILE_ATTRIBUTES) {
+            DeleteFileA(temp);
+            SetLastError(error);
+            return CopyWriteFault;
+        }
+        ReplaceFileOrDefer(target, temp);
+    }
+    WriteLogEntry(LogFileInstalled, target);
     return CopyNoError;
 }
 

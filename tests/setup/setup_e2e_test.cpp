@@ -8,6 +8,7 @@
 
 #include "driver.h"
 #include "setup_fixture.h"
+#include "sweepout_resources.h"
 #include "win_temp_dir.h"
 
 namespace {
@@ -17,6 +18,7 @@ const std::string kEnglishDriver = WindowsPath(QV_SET32ENG_DLL);
 const std::string kRecorder = WindowsPath(QV_RECORDER_EXE);
 const std::string kSoundLibrary = WindowsPath(QV_SONAFIX_DLL);
 const std::string kRunDllModule = WindowsPath(QV_RUNDLL_DLL);
+const std::string kSweepoutExe = WindowsPath(QV_SWEEPOUT_EXE);
 const std::string kScreenshotsUnix = QV_SCREENSHOT_DIR_UNIX;
 
 const int kYes = 6, kNo = 7;
@@ -653,6 +655,112 @@ TEST_F(SetupTest, DeferStartHoldsTheWizardBack) {
     ASSERT_TRUE(page);
     EXPECT_GE(GetTickCount() - shown, 1400u);
     cancelSetup(run, page);
+}
+
+// sweepout.exe over a removal log, confirmed and run to its end: its
+// dialogs are windows of class "uninstall", found by their controls.
+HWND WaitForSweepoutWindow(DWORD pid, int id) {
+    struct Search {
+        DWORD pid;
+        int id;
+        HWND found;
+    } s{pid, id, NULL};
+    DWORD start = GetTickCount();
+    while (!s.found && GetTickCount() - start < 30000) {
+        EnumWindows(
+            [](HWND w, LPARAM lp) -> BOOL {
+                Search* s = reinterpret_cast<Search*>(lp);
+                DWORD owner = 0;
+                char name[32];
+                GetWindowThreadProcessId(w, &owner);
+                GetClassNameA(w, name, sizeof name);
+                if (owner != s->pid || !IsWindowVisible(w) || _stricmp(name, "uninstall") || !GetDlgItem(w, s->id))
+                    return TRUE;
+                s->found = w;
+                return FALSE;
+            },
+            reinterpret_cast<LPARAM>(&s));
+        if (!s.found) Sleep(50);  // another process: polled
+    }
+    return s.found;
+}
+
+void RunSweepout(const std::string& log) {
+    std::string commandLine = "\"" + kSweepoutExe + "\" \"" + log + "\"";
+    std::vector<char> cmd(commandLine.begin(), commandLine.end());
+    cmd.push_back('\0');
+    STARTUPINFOA si = {};
+    si.cb = sizeof si;
+    PROCESS_INFORMATION pi = {};
+    ASSERT_TRUE(CreateProcessA(kSweepoutExe.c_str(), cmd.data(), NULL, NULL, FALSE, 0, NULL, NULL, &si, &pi));
+    HWND confirm = WaitForSweepoutWindow(pi.dwProcessId, IDC_HEADING);
+    EXPECT_TRUE(confirm);
+    if (confirm) SetupRun::click(confirm, IDOK);
+    HWND progress = confirm ? WaitForSweepoutWindow(pi.dwProcessId, IDC_FILES_COUNT) : NULL;
+    EXPECT_TRUE(progress);
+    DWORD start = GetTickCount();
+    while (progress && !IsWindowEnabled(GetDlgItem(progress, IDOK)) && GetTickCount() - start < 30000) Sleep(50);
+    if (progress) SetupRun::click(progress, IDOK);
+    if (WaitForSingleObject(pi.hProcess, 30000) != WAIT_OBJECT_0) {
+        ADD_FAILURE() << "sweepout did not end";
+        TerminateProcess(pi.hProcess, 1);
+    }
+    CloseHandle(pi.hThread);
+    CloseHandle(pi.hProcess);
+}
+
+// An update and a repair cut short over one installation keep the removal
+// log of the first run and add theirs: sweepout then leaves nothing of any
+// run, neither the files and folders only the first run installed nor those
+// of the cut-short run.
+TEST_F(SetupTest, SweepoutRemovesEveryRunOverOneInstallation) {
+    const std::string key = "Software\\QuorvantisTests\\SetupRuns";
+    RegDeleteKeyA(HKEY_CURRENT_USER, key.c_str());
+    const std::string common = baseScript() + "[disks]\n1=.,\"Diskette 1\"\n[app.unsetup.regkey]\nHKEY_CURRENT_USER\\" + key + "\n";
+    const std::string runs[] = {
+        // The first installation.
+        common + "[app.copy.appstuff]\n#files,$(APPPATH)\n#hilfe,$(APPPATH)\\Hilfe\n"
+                 "[files]\n1:liesmich.txt\n1:alt.txt\n[hilfe]\n1:hilfe.txt\n"
+                 "[REGISTRY]\nHKEY_CURRENT_USER\\" + key + "\\Ordner=$(APPPATH)\n",
+        // An update that no longer has some of the first run's files.
+        common + "[app.copy.appstuff]\n#files,$(APPPATH)\n[files]\n1:liesmich.txt\n1:neu.txt\n"
+                 "[REGISTRY]\nHKEY_CURRENT_USER\\" + key + "\\Ordner=$(APPPATH)\n"
+                 "HKEY_CURRENT_USER\\" + key + "\\Version=2\n",
+        // A repair that ends at a missing file, after a new folder and file.
+        common + "[app.copy.appstuff]\n#files,$(APPPATH)\n#dritte,$(APPPATH)\\Dritte\n"
+                 "[files]\n1:liesmich.txt\n[dritte]\n1:drei.txt\n1:fehlt.txt\n1:nie.txt\n",
+    };
+    for (const char* name : {"liesmich.txt", "alt.txt", "hilfe.txt", "neu.txt", "drei.txt", "nie.txt"})
+        folder.write(name, std::string("Inhalt von ") + name);
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i + 1);
+        writeScript(runs[i]);
+        DeleteFileA(record().c_str());
+        SetupRun run(folder.file("setup.exe"));
+        HWND page = goToPage(run, 1);
+        ASSERT_TRUE(page);
+        acceptTerms(page);
+        if (i < 2) {
+            confirmEnd(run);
+            continue;
+        }
+        HWND disk = run.waitForDialog(kDiskPath, {page::TargetEdit});
+        ASSERT_TRUE(disk);
+        SetupRun::click(disk, IDCANCEL);
+        HWND error = run.waitForDialog(kCopyErrorRetry, {page::ProgressBar});
+        ASSERT_TRUE(error);
+        SetupRun::click(error, kCopyErrorEnd);
+        EXPECT_EQ(run.waitExit(), 0);
+    }
+    ASSERT_TRUE(FolderExists(target() + "\\Hilfe"));
+    ASSERT_TRUE(WinTempDir::exists(target() + "\\Dritte\\drei.txt"));
+    EXPECT_EQ(WinTempDir::read(target() + "\\morlin.log").find("JTestanwendung\r\n"), 0u);
+
+    RunSweepout(target() + "\\morlin.log");
+    EXPECT_FALSE(FolderExists(folder.file("Ziel"))) << "left: " << WinTempDir::read(target() + "\\morlin.log");
+    HKEY left;
+    EXPECT_NE(RegOpenKeyA(HKEY_CURRENT_USER, key.c_str(), &left), ERROR_SUCCESS);
+    RegDeleteKeyA(HKEY_CURRENT_USER, key.c_str());
 }
 
 TEST_F(SetupTest, MissingScriptIsReported) {
