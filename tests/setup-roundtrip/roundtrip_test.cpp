@@ -8,6 +8,7 @@
 #include <windows.h>
 
 #include <sddl.h>
+#include <tlhelp32.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -238,6 +239,18 @@ void RemoveTree(const std::string& folder) {
         FindClose(search);
     }
     RemoveDirectoryA(folder.c_str());
+}
+
+// Whether a process runs the program of that file name.
+bool ProgramRuns(const char* name) {
+    HANDLE list = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
+    PROCESSENTRY32 entry = {};
+    entry.dwSize = sizeof entry;
+    bool found = false;
+    for (BOOL more = Process32First(list, &entry); more && !found; more = Process32Next(list, &entry))
+        found = _stricmp(entry.szExeFile, name) == 0;
+    CloseHandle(list);
+    return found;
 }
 
 // Stops the service of the installation and waits until it has stopped.
@@ -530,8 +543,10 @@ TEST_F(SetupRoundTrip, EveryKindOfEntryIsInstalledAndSweepoutLeavesThePrefixAsIt
     install();
     if (HasFatalFailure()) return;
     expectEverythingInstalled();
+    EXPECT_TRUE(ProgramRuns("dienst.exe"));
 
     uninstall();
+    EXPECT_FALSE(ProgramRuns("dienst.exe"));  // the service was stopped, not just forgotten
     PrefixSnapshot after = TakePrefixSnapshot();
     std::vector<std::string> left = SnapshotDifferences(before, after);
     EXPECT_TRUE(left.empty()) << Lines(left);
