@@ -93,6 +93,7 @@ protected:
         CallbackAnswer = 1;
         SetSetupBoxHook(RecordBox);
         AllocLogBuffer();
+        DeleteFileA(logPath.c_str());  // a new log: an existing one would be kept and added to
         ASSERT_EQ(OpenLogFile(logPath.c_str()), 1);
     }
     void TearDown() override
