@@ -77,6 +77,31 @@ int TextWidth(HDC dc, const char *text) {
     return s.cx;
 }
 
+// Formats into text (size bytes); a text longer than that loses characters
+// from its middle, replaced by "...", never its end, where a path's file name
+// stands.
+void FormatKeepingTheEnd(char *text, size_t size, const char *format, va_list args) {
+    va_list measure;
+    va_copy(measure, args);
+    int length = vsnprintf(NULL, 0, format, measure);
+    va_end(measure);
+    char *full = length > 0 ? static_cast<char *>(LocalAlloc(LMEM_FIXED, static_cast<size_t>(length) + 1)) : NULL;
+    if (!full) {
+        vsnprintf(text, size, format, args);  // bounded: without memory the end is cut
+        return;
+    }
+    vsnprintf(full, static_cast<size_t>(length) + 1, format, args);
+    if (static_cast<size_t>(length) < size) {
+        CopyText(text, size, full);
+    } else {
+        size_t tail = (size - 4) / 2, head = size - 4 - tail;
+        CopyTextN(text, size, full, head);
+        AppendText(text, size, "...");
+        AppendText(text, size, full + length - tail);
+    }
+    LocalFree(full);
+}
+
 }  // namespace
 
 HWND OpenProgressDialog(HWND owner, UINT templateId) {
@@ -124,7 +149,7 @@ int SetProgressStatus(int controlId, const char *format, ...) {
     char text[200];
     va_list args;
     va_start(args, format);
-    vsnprintf(text, sizeof text, format, args);  // bounded: a long path is cut, never overrun
+    FormatKeepingTheEnd(text, sizeof text, format, args);
     va_end(args);
     HWND control = progressDialog ? GetDlgItem(progressDialog, controlId) : NULL;
     if (!control) return 0;

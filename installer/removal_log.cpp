@@ -2,6 +2,7 @@
 
 #include <string.h>
 
+#include "access_rights.h"
 #include "copy_engine.h"
 #include "line_field.h"
 #include "setup_box.h"
@@ -224,6 +225,36 @@ static char* ReadWholeLog(HANDLE file, DWORD* length)
     return text;
 }
 
+PACL BuildLogFileAccessList()
+{
+    PSID administrators = NewWellKnownSid(WinBuiltinAdministratorsSid);
+    PSID system = NewWellKnownSid(WinLocalSystemSid);
+    PSID users = NewWellKnownSid(WinBuiltinUsersSid);
+    const AccessEntry entries[] = {
+        {administrators, FILE_ALL_ACCESS, 0},
+        {system, FILE_ALL_ACCESS, 0},
+        {users, FILE_GENERIC_READ, 0},
+    };
+    PACL list = NewAccessList(NULL, entries, 3);
+    LocalFree(administrators);
+    LocalFree(system);
+    LocalFree(users);
+    return list;
+}
+
+// The log tells sweepout what to delete: in a folder that users may write to,
+// a log they could change would turn sweepout into a tool that deletes what
+// they chose.  Its own list, inherited from nowhere, keeps it to the
+// administrators.
+static void ProtectLogFile(const char* path)
+{
+    PACL list = BuildLogFileAccessList();
+    if (list) {
+        ApplyAccessList(path, list, 1);
+        LocalFree(list);
+    }
+}
+
 int OpenLogFile(const char* path)
 {
     if (LogFileHandle != INVALID_HANDLE_VALUE)
@@ -243,6 +274,7 @@ int OpenLogFile(const char* path)
         return 0;
     }
     LogFileHandle = file;
+    ProtectLogFile(path);
     DWORD keptLength = 0;
     char* kept = ReadWholeLog(file, &keptLength);
     const char* buffered = LogBuffer ? LogBuffer : "";

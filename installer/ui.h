@@ -50,6 +50,10 @@ void SetWaitCursor(void);
 int PumpMessages(void);
 int IsCancelKey(const MSG *message);
 
+// Waits for a process to end while the windows keep painting and F3 keeps
+// working (PumpMessages between waits); gives up when a quit message comes.
+void WaitForProcessPumping(HANDLE process);
+
 // ---- Progress dialog ----------------------------------------------------------
 
 // Takes one reference on the modeless progress dialog (template `templateId`,

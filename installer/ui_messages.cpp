@@ -140,6 +140,11 @@ int IsCancelKey(const MSG *message) {
     return 1;
 }
 
+void WaitForProcessPumping(HANDLE process) {
+    while (PumpMessages() && MsgWaitForMultipleObjects(1, &process, FALSE, INFINITE, QS_ALLINPUT) != WAIT_OBJECT_0) {
+    }
+}
+
 int PumpMessages(void) {
     int result = 1;
     MSG message;

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "access_entries.h"
+#include "access_rights.h"
 #include "copy_engine.h"
 #include "copy_test_support.h"
 #include "paths.h"
@@ -356,4 +358,18 @@ TEST_F(LogTest, EntriesBeforeTheLogStartsFollowTheNameLine)
     WriteLogEntry(LogDirectory, temp.path().c_str());
     CloseLog();
     EXPECT_EQ(WinTempDir::read(path), std::string("JVanto\r\nF") + early + "\r\nG" + temp.path() + "\r\n");
+}
+
+// The log decides what sweepout deletes: its file is the administrators' and
+// the system's alone; users may read it, not change or delete it.  (Wine
+// keeps no access lists, so the list is checked as built.)
+TEST(LogFileAccess, OnlyAdministratorsAndTheSystemMayChangeTheLog)
+{
+    PACL list = BuildLogFileAccessList();
+    ASSERT_TRUE(list);
+    EXPECT_EQ(AccessEntries(list), ExpectedEntry("Administrators", FILE_ALL_ACCESS) +
+                                       ExpectedEntry("SYSTEM", FILE_ALL_ACCESS) +
+                                       ExpectedEntry("Users", FILE_GENERIC_READ));
+    EXPECT_EQ(AllowsOrdinaryUsersToWrite(list, 0), 0);
+    LocalFree(list);
 }

@@ -189,6 +189,27 @@ TEST_F(ZipSource, MemberThatFailsItsCheckSumFailsTheArchive)
     EXPECT_TRUE(Boxes.empty());
 }
 
+// A device name opens the device, not a file in the target folder, whatever
+// folder and extension it has: such an archive is refused whole.
+TEST_F(ZipSource, ArchiveWithADeviceNamedMemberIsNotExtracted)
+{
+    for (const char* name : {"device1.zip", "device2.zip", "device3.zip", "device4.zip", "device5.zip"}) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(Unzip(Archive(name)), 29);
+        EXPECT_FALSE(WinTempDir::exists(target + "\\good.txt"));
+    }
+    EXPECT_TRUE(Log().empty());
+}
+
+TEST_F(ZipSource, NamesThatOnlyBeginLikeADeviceAreFiles)
+{
+    EXPECT_EQ(Unzip(Archive("names.zip")), 0);
+    for (const char* name : {"console.txt", "com10.txt", "nul2.txt", "auxiliary\\readme.txt"}) {
+        SCOPED_TRACE(name);
+        EXPECT_TRUE(WinTempDir::exists(target + "\\" + name));
+    }
+}
+
 TEST_F(ZipSource, BadOrMissingArchiveFailsCleanly)
 {
     for (const char* name : {"broken.zip", "missing.zip"}) {

@@ -94,6 +94,22 @@ TEST_F(UiServices, StatusLineCutsOnlyATextWiderThanTheLine) {
     }
 }
 
+// A path longer than the line's text buffer loses its middle, never the file
+// name at its end.
+TEST_F(UiServices, StatusLineKeepsTheFileNameOfAPathLongerThanItsBuffer) {
+    HWND dialog = OpenProgressDialog(NULL, 0);
+    ASSERT_TRUE(dialog);
+    std::string path = "C:\\Programme\\Testanwendung";
+    while (path.size() < 300) path += "\\Unterordner";
+    path += "\\handbuch.pdf";
+    SetProgressStatus(IDC_STATUS_3, "von: %s", path.c_str());
+    std::string shown = Text(dialog, IDC_STATUS_3);
+    EXPECT_EQ(shown.substr(0, 8), "von: C:\\") << shown;
+    EXPECT_NE(shown.find("..."), std::string::npos) << shown;
+    ASSERT_GE(shown.size(), 12u);
+    EXPECT_EQ(shown.substr(shown.size() - 12), "handbuch.pdf") << shown;
+}
+
 TEST_F(UiServices, StatusLineTakesAPathOfAnyLength) {
     HWND dialog = OpenProgressDialog(NULL, 0);
     ASSERT_TRUE(dialog);

@@ -536,6 +536,24 @@ TEST_F(SetupTest, ConflictingProgramQuestion) {
         EXPECT_EQ(run.waitExit(), 0);
         EXPECT_TRUE(WaitForFileText(record(), "uninstall "));
     }
+    {  // Yes, but the uninstaller is gone: setup says so and ends with a code
+       // that is not 0, so a caller can tell.
+        std::string missing = oldFolder + "\\entfernt\\uninst.exe /x";
+        HKEY again;
+        ASSERT_EQ(RegOpenKeyA(HKEY_CURRENT_USER, kKey, &again), ERROR_SUCCESS);
+        RegSetValueExA(again, "UninstallString", 0, REG_SZ, reinterpret_cast<const BYTE*>(missing.c_str()),
+                       static_cast<DWORD>(missing.size() + 1));
+        RegCloseKey(again);
+        SetupRun run(folder.file("setup.exe"));
+        HWND box = run.waitForMessageBox("\"Alte Anwendung\" ist auf diesem Rechner installiert");
+        ASSERT_TRUE(box);
+        SetupRun::click(box, kYes);
+        HWND failed = run.waitForMessageBox("Das Deinstallationsprogramm von \"Alte Anwendung\" kann nicht gestartet");
+        ASSERT_TRUE(failed);
+        EXPECT_NE(SetupRun::messageText(failed).find(missing), std::string::npos);
+        SetupRun::click(failed, IDOK);
+        EXPECT_EQ(run.waitExit(), 2);
+    }
     RegDeleteKeyA(HKEY_CURRENT_USER, kKey);
 }
 

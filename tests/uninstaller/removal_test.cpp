@@ -11,6 +11,8 @@
 #include "removal_log.h"
 #include "setup_state.h"
 #include "copy_engine.h"
+#include "inf_script.h"
+#include "stages.h"
 #include "sweepout_resources.h"
 
 std::vector<RecordedBox>& RecordedBoxes() {
@@ -274,6 +276,99 @@ TEST_F(UninstallerTest, MalformedRegistryLinesDeleteNothingAndAreStillCounted) {
     ProcessRemovalLog(LogText(kLines).c_str());
     EXPECT_TRUE(RegistryValueExists(HKEY_CURRENT_USER, key + "\\Sub", "Name"));
     EXPECT_EQ(DeletedRegistryEntries, (DWORD)kLines.size());
+}
+
+// Names in double quotes are read whole: a "," or "=" inside belongs to the
+// name, two double quotes stand for one.
+TEST_F(UninstallerTest, QuotedRegistryNamesAreDeletedWhole) {
+    const std::string base = std::string(kTestRegistryPath) + "\\Quoted";
+    SetRegistryString(HKEY_CURRENT_USER, base + "\\Acme", "Keep", "1");
+    SetRegistryString(HKEY_CURRENT_USER, base + "\\Acme,Tools\\shell\\print,all\\Command", "", "p.exe");
+    SetRegistryString(HKEY_CURRENT_USER, base + "\\A=B", "Na=me", "1");
+    SetRegistryString(HKEY_CURRENT_USER, base + "\\A", "B\\Na", "1");
+    SetRegistryString(HKEY_CURRENT_USER, base + "\\Sub", "Say \"hi\"", "1");
+    SetRegistryString(HKEY_CURRENT_USER, base + "\\Sub", "Say", "1");
+    SetRegistryString(HKEY_CURRENT_USER, base + "\\x,y", "", "default");
+    const std::string root = "HKEY_CURRENT_USER\\" + base;
+    ProcessRemovalLog(LogText({"C\"" + root + "\\Acme,Tools\\shell\\print,all\\Command\"",
+                               "C\"" + root + "\\Acme,Tools\\shell\\print,all\"",
+                               "F\"" + root + "\\A=B\\Na=me\"=1",
+                               "F\"" + root + "\\Sub\\Say \"\"hi\"\"\"=1",
+                               "F\"" + root + "\\x,y\\\"=default"})
+                          .c_str());
+    EXPECT_FALSE(RegistryKeyExists(HKEY_CURRENT_USER, base + "\\Acme,Tools\\shell\\print,all"));
+    EXPECT_TRUE(RegistryKeyExists(HKEY_CURRENT_USER, base + "\\Acme,Tools\\shell"));
+    EXPECT_TRUE(RegistryValueExists(HKEY_CURRENT_USER, base + "\\Acme", "Keep"));
+    EXPECT_FALSE(RegistryValueExists(HKEY_CURRENT_USER, base + "\\A=B", "Na=me"));
+    EXPECT_TRUE(RegistryValueExists(HKEY_CURRENT_USER, base + "\\A", "B\\Na"));
+    EXPECT_FALSE(RegistryValueExists(HKEY_CURRENT_USER, base + "\\Sub", "Say \"hi\""));
+    EXPECT_TRUE(RegistryValueExists(HKEY_CURRENT_USER, base + "\\Sub", "Say"));
+    EXPECT_FALSE(RegistryValueExists(HKEY_CURRENT_USER, base + "\\x,y", ""));
+    EXPECT_EQ(DeletedRegistryEntries, 5u);
+}
+
+// A key line that the field rules would cut to another key acts on nothing:
+// a second field, an "=" inside a key path, or a quoted name that is not
+// closed (an entry cut at its length limit).
+TEST_F(UninstallerTest, KeyLinesThatWouldNameAnotherKeyActOnNothing) {
+    const std::string base = std::string(kTestRegistryPath) + "\\Cut";
+    SetRegistryString(HKEY_CURRENT_USER, base + "\\Acme", "Keep", "1");
+    SetRegistryString(HKEY_CURRENT_USER, base + "\\A", "", "1");
+    SetRegistryString(HKEY_CURRENT_USER, base + "\\Acme,Tools", "", "1");
+    const std::string root = "HKEY_CURRENT_USER\\" + base;
+    const std::vector<std::string> kLines = {
+        "C" + root + "\\Acme,Tools",      // cut at "," it would be ...\Acme
+        "C" + root + "\\A=B",             // cut at "=" it would be field "B"
+        "C\"" + root + "\\Acme,Tools",   // no closing quote
+        "C\"" + root + "\\Acme\",extra",  // text after the quoted name
+        "F\"" + root + "\\Acme\\Keep\"", // no "=" after the quoted name
+    };
+    ProcessRemovalLog(LogText(kLines).c_str());
+    EXPECT_TRUE(RegistryValueExists(HKEY_CURRENT_USER, base + "\\Acme", "Keep"));
+    EXPECT_TRUE(RegistryKeyExists(HKEY_CURRENT_USER, base + "\\A"));
+    EXPECT_TRUE(RegistryKeyExists(HKEY_CURRENT_USER, base + "\\Acme,Tools"));
+    EXPECT_EQ(DeletedRegistryEntries, (DWORD)kLines.size());
+
+    // A key logged as "name=key path" in old logs is still deleted.
+    ProcessRemovalLog(("C1=" + root + "\\A\r\n").c_str());
+    EXPECT_FALSE(RegistryKeyExists(HKEY_CURRENT_USER, base + "\\A"));
+}
+
+// What setup logs for names holding ",", "=" or a double quote, the
+// uninstaller removes: exactly those keys and values, nothing beside them.
+TEST_F(UninstallerTest, NamesSetupLogsInQuotesAreRemovedWhole) {
+    const std::string base = std::string(kTestRegistryPath) + "\\RoundTrip";
+    SetRegistryString(HKEY_CURRENT_USER, base + "\\A", "B\\Name", "1");
+    SetRegistryString(HKEY_CLASSES_ROOT, "qvrtripfile\\shell\\print", "", "kept");
+    const std::string script = dir_.write(
+        "appsetup.inf", "[ASSOCIATIONS]\nqvrtrip,\"Round trip\",\"print,all\",\"printer.exe %1\",r.ico,\n"
+                        "[REGISTRY]\n\"HKEY_CURRENT_USER\\" + base + "\\A=B\\Name\"=1\n"
+                        "\"HKEY_CURRENT_USER\\" + base + "\\Sub\\Say \"\"hi\"\"\"=2\n");
+    InfScript previous = SelectInfBuffer(NULL);
+    InfScript loaded = LoadInfFile(script.c_str());
+    ASSERT_TRUE(loaded);
+    const std::string logPath = dir_.file("roundtrip.log");
+    AllocLogBuffer();
+    CurrentFileFlags = 0;
+    WriteLogEntry(LogAppName, "Round trip");
+    ASSERT_EQ(OpenLogFile(logPath.c_str()), 1);
+    RegisterAssociations();
+    WriteRegistrySection();
+    CloseLog();
+    FreeInfBuffer(loaded);
+    SelectInfBuffer(previous);
+    ASSERT_TRUE(RegistryKeyExists(HKEY_CLASSES_ROOT, "qvrtripfile\\shell\\print,all\\Command"));
+    ASSERT_TRUE(RegistryValueExists(HKEY_CURRENT_USER, base + "\\A=B", "Name"));
+    ASSERT_TRUE(RegistryValueExists(HKEY_CURRENT_USER, base + "\\Sub", "Say \"hi\""));
+
+    ProcessRemovalLog(WinTempDir::read(logPath).c_str());
+    EXPECT_FALSE(RegistryKeyExists(HKEY_CLASSES_ROOT, "qvrtripfile\\shell\\print,all"));
+    EXPECT_TRUE(RegistryKeyExists(HKEY_CLASSES_ROOT, "qvrtripfile\\shell\\print"));
+    EXPECT_FALSE(RegistryValueExists(HKEY_CURRENT_USER, base + "\\A=B", "Name"));
+    EXPECT_TRUE(RegistryValueExists(HKEY_CURRENT_USER, base + "\\A", "B\\Name"));
+    EXPECT_FALSE(RegistryValueExists(HKEY_CURRENT_USER, base + "\\Sub", "Say \"hi\""));
+    RegDeleteTreeA(HKEY_CLASSES_ROOT, "qvrtripfile");
+    RegDeleteTreeA(HKEY_CLASSES_ROOT, ".qvrtrip");
 }
 
 TEST_F(UninstallerTest, IniEntryIsDeletedFromItsFileAndOverlongFieldsAreLeftAlone) {
