@@ -195,12 +195,15 @@ TEST_F(AssociationTest, NewTypeIsWrittenAndExistingValuesAreKept)
                          "CHKEY_CLASSES_ROOT\\qvsysexisting\\shell\\print\\Command\n"
                          "CHKEY_CLASSES_ROOT\\qvsysexisting\\shell\\print\n");
 
-    // A second run changes and logs nothing.
+    // A second run changes and logs nothing (into a log of its own: an
+    // existing log would be kept with the first run's entries).
     CloseLog();
     AllocLogBuffer();
-    OpenLogFile(logPath().c_str());
+    const std::string second = target.file("second.log");
+    OpenLogFile(second.c_str());
     RegisterAssociations();
-    EXPECT_EQ(logText(), "");
+    CloseLog();
+    EXPECT_EQ(ReadFileText(second), "");
 }
 
 // A key or value name holding ",", "=" or a double quote is logged in double

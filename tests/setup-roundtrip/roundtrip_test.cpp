@@ -19,7 +19,6 @@
 #include "driver.h"
 #include "prefix_snapshot.h"
 #include "setup_fixture.h"
-#include "sweepout_resources.h"
 #include "win_temp_dir.h"
 
 namespace {
@@ -41,63 +40,6 @@ const std::string kTarget = "C:\\Program Files\\Quorvantis Rundlauf";
 const std::string kCommonPrograms = "C:\\ProgramData\\Microsoft\\Windows\\Start Menu\\Programs";
 const std::string kCommonDesktop = "C:\\users\\Public\\Desktop";
 const std::string kCommonStartup = kCommonPrograms + "\\StartUp";
-
-// One run of sweepout.exe with a log path; ended by its own process handle
-// if it is still running at the end.
-class SweepoutRun {
-public:
-    explicit SweepoutRun(const std::string& log) {
-        std::string commandLine = "\"" + kSweepoutExe + "\" \"" + log + "\"";
-        std::vector<char> cmd(commandLine.begin(), commandLine.end());
-        cmd.push_back('\0');
-        STARTUPINFOA si = {};
-        si.cb = sizeof si;
-        if (!CreateProcessA(kSweepoutExe.c_str(), cmd.data(), NULL, NULL, FALSE, 0, NULL, NULL, &si, &pi_))
-            pi_ = PROCESS_INFORMATION{};
-    }
-    ~SweepoutRun() {
-        if (!pi_.hProcess) return;
-        if (WaitForSingleObject(pi_.hProcess, 0) == WAIT_TIMEOUT) TerminateProcess(pi_.hProcess, 99);
-        CloseHandle(pi_.hThread);
-        CloseHandle(pi_.hProcess);
-    }
-    // sweepout's own dialog (window class "uninstall") holding control `id`.
-    HWND waitForDialog(int id, DWORD timeoutMs = 30000) {
-        DWORD start = GetTickCount();
-        for (;;) {
-            Search s = {pi_.dwProcessId, id, NULL};
-            EnumWindows(Find, reinterpret_cast<LPARAM>(&s));
-            if (s.found) return s.found;
-            if (GetTickCount() - start > timeoutMs) return NULL;
-            Sleep(50);  // another process's window: nothing to wait on
-        }
-    }
-    int waitExit(DWORD timeoutMs = 30000) {
-        if (!pi_.hProcess || WaitForSingleObject(pi_.hProcess, timeoutMs) != WAIT_OBJECT_0) return -1;
-        DWORD code = 0;
-        GetExitCodeProcess(pi_.hProcess, &code);
-        return static_cast<int>(code);
-    }
-
-private:
-    struct Search {
-        DWORD pid;
-        int id;
-        HWND found;
-    };
-    static BOOL CALLBACK Find(HWND w, LPARAM lp) {
-        Search* s = reinterpret_cast<Search*>(lp);
-        DWORD pid = 0;
-        GetWindowThreadProcessId(w, &pid);
-        char name[32];
-        GetClassNameA(w, name, sizeof name);
-        if (pid != s->pid || !IsWindowVisible(w) || _stricmp(name, "uninstall") != 0 || !GetDlgItem(w, s->id))
-            return TRUE;
-        s->found = w;
-        return FALSE;
-    }
-    PROCESS_INFORMATION pi_{};
-};
 
 std::string RegString(HKEY root, const std::string& key, const char* name) {
     char out[1024];
@@ -447,20 +389,7 @@ protected:
     void expectEverythingInstalled(bool serviceRunning = true);
 
     // Runs sweepout on the installation's log: confirm, wait, OK.
-    void uninstall() {
-        SweepoutRun run(kTarget + "\\morlin.log");
-        HWND confirm = run.waitForDialog(IDC_HEADING);
-        ASSERT_TRUE(confirm);
-        PostMessageA(GetDlgItem(confirm, IDOK), BM_CLICK, 0, 0);
-        HWND progress = run.waitForDialog(IDC_FILES_COUNT);
-        ASSERT_TRUE(progress);
-        HWND ok = GetDlgItem(progress, IDOK);
-        DWORD start = GetTickCount();
-        while (!IsWindowEnabled(ok) && GetTickCount() - start < 30000) Sleep(50);
-        ASSERT_TRUE(IsWindowEnabled(ok));
-        PostMessageA(ok, BM_CLICK, 0, 0);
-        EXPECT_EQ(run.waitExit(), 0);
-    }
+    static void uninstall() { RunSweepout(kSweepoutExe, kTarget + "\\morlin.log"); }
 
     WinTempDir source;
     char savedLanguage[16] = "";

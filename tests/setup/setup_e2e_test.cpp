@@ -8,7 +8,6 @@
 
 #include "driver.h"
 #include "setup_fixture.h"
-#include "sweepout_resources.h"
 #include "win_temp_dir.h"
 
 namespace {
@@ -675,58 +674,6 @@ TEST_F(SetupTest, DeferStartHoldsTheWizardBack) {
     cancelSetup(run, page);
 }
 
-// sweepout.exe over a removal log, confirmed and run to its end: its
-// dialogs are windows of class "uninstall", found by their controls.
-HWND WaitForSweepoutWindow(DWORD pid, int id) {
-    struct Search {
-        DWORD pid;
-        int id;
-        HWND found;
-    } s{pid, id, NULL};
-    DWORD start = GetTickCount();
-    while (!s.found && GetTickCount() - start < 30000) {
-        EnumWindows(
-            [](HWND w, LPARAM lp) -> BOOL {
-                Search* s = reinterpret_cast<Search*>(lp);
-                DWORD owner = 0;
-                char name[32];
-                GetWindowThreadProcessId(w, &owner);
-                GetClassNameA(w, name, sizeof name);
-                if (owner != s->pid || !IsWindowVisible(w) || _stricmp(name, "uninstall") || !GetDlgItem(w, s->id))
-                    return TRUE;
-                s->found = w;
-                return FALSE;
-            },
-            reinterpret_cast<LPARAM>(&s));
-        if (!s.found) Sleep(50);  // another process: polled
-    }
-    return s.found;
-}
-
-void RunSweepout(const std::string& log) {
-    std::string commandLine = "\"" + kSweepoutExe + "\" \"" + log + "\"";
-    std::vector<char> cmd(commandLine.begin(), commandLine.end());
-    cmd.push_back('\0');
-    STARTUPINFOA si = {};
-    si.cb = sizeof si;
-    PROCESS_INFORMATION pi = {};
-    ASSERT_TRUE(CreateProcessA(kSweepoutExe.c_str(), cmd.data(), NULL, NULL, FALSE, 0, NULL, NULL, &si, &pi));
-    HWND confirm = WaitForSweepoutWindow(pi.dwProcessId, IDC_HEADING);
-    EXPECT_TRUE(confirm);
-    if (confirm) SetupRun::click(confirm, IDOK);
-    HWND progress = confirm ? WaitForSweepoutWindow(pi.dwProcessId, IDC_FILES_COUNT) : NULL;
-    EXPECT_TRUE(progress);
-    DWORD start = GetTickCount();
-    while (progress && !IsWindowEnabled(GetDlgItem(progress, IDOK)) && GetTickCount() - start < 30000) Sleep(50);
-    if (progress) SetupRun::click(progress, IDOK);
-    if (WaitForSingleObject(pi.hProcess, 30000) != WAIT_OBJECT_0) {
-        ADD_FAILURE() << "sweepout did not end";
-        TerminateProcess(pi.hProcess, 1);
-    }
-    CloseHandle(pi.hThread);
-    CloseHandle(pi.hProcess);
-}
-
 // An update and a repair cut short over one installation keep the removal
 // log of the first run and add theirs: sweepout then leaves nothing of any
 // run, neither the files and folders only the first run installed nor those
@@ -774,7 +721,7 @@ TEST_F(SetupTest, SweepoutRemovesEveryRunOverOneInstallation) {
     ASSERT_TRUE(WinTempDir::exists(target() + "\\Dritte\\drei.txt"));
     EXPECT_EQ(WinTempDir::read(target() + "\\morlin.log").find("JTestanwendung\r\n"), 0u);
 
-    RunSweepout(target() + "\\morlin.log");
+    RunSweepout(kSweepoutExe, target() + "\\morlin.log");
     EXPECT_FALSE(FolderExists(folder.file("Ziel"))) << "left: " << WinTempDir::read(target() + "\\morlin.log");
     HKEY left;
     EXPECT_NE(RegOpenKeyA(HKEY_CURRENT_USER, key.c_str(), &left), ERROR_SUCCESS);
