@@ -185,12 +185,14 @@ static void WriteToLogFile(const char* data, DWORD length)
 
 // Writes each line of a text of entries (CR LF ended) through WriteLine.
 static void WriteLine(char type, const char* text);
-static void WriteEntries(const char* entries)
+// With withoutNames, application-name lines are left out (the log has its
+// own, first and once).
+static void WriteEntries(const char* entries, int withoutNames = 0)
 {
     char line[LOG_ENTRY_TEXT_MAX + 4];
     for (const char* p = entries; *p;) {
         size_t length = strcspn(p, "\r\n");
-        if (length && CopyTextN(line, sizeof line, p, length))
+        if (length && CopyTextN(line, sizeof line, p, length) && !(withoutNames && line[0] == 'A' + LogAppName))
             WriteLine(line[0], line + 1);
         p += length;
         p += strspn(p, "\r\n");
@@ -202,7 +204,7 @@ static void PlaceEarlyEntries()
     if (!EarlyEntries || EarlyEntriesPlaced)
         return;
     EarlyEntriesPlaced = 1;
-    WriteEntries(EarlyEntries);
+    WriteEntries(EarlyEntries, 1);
 }
 
 // Reads the whole open file into new local memory (NUL-terminated); NULL when

@@ -146,6 +146,7 @@ void WaitForProcessPumping(HANDLE process) {
 }
 
 int PumpMessages(void) {
+    ShowWaitingProgressStatus();
     int result = 1;
     MSG message;
     while (PeekMessageA(&message, NULL, 0, 0, PM_REMOVE)) {
@@ -159,4 +160,14 @@ int PumpMessages(void) {
         DispatchMessageA(&message);
     }
     return result;
+}
+
+int PumpMessagesWhenDue(void) {
+    static DWORD pumpedAt;
+    static bool pumped;
+    DWORD now = GetTickCount();
+    if (pumped && now - pumpedAt < 50) return 1;
+    pumped = true;
+    pumpedAt = now;
+    return PumpMessages();
 }

@@ -13,6 +13,7 @@ packages=(
   gettext locales zip unzip perl
   mscompress
   liblnk-utils
+  nsis bc
 )
 
 missing=()

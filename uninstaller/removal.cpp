@@ -28,10 +28,26 @@ DWORD fileListUsed;
 char* folderList;
 DWORD folderListUsed;
 
-// Raises a counter and shows its new value in the progress dialog.
-void Count(DWORD* counter, int controlId) {
+// The counters of the progress dialog are redrawn at most every 50 ms while
+// the pass runs, and with their final values at its end.
+const DWORD kCounterInterval = 50;
+DWORD countersShownAt;
+bool countersShown;
+
+void ShowCounters() {
+    if (!ProgressDialog) return;
+    SetDlgItemInt(ProgressDialog, IDC_FILES_COUNT, DeletedFiles, FALSE);
+    SetDlgItemInt(ProgressDialog, IDC_FOLDERS_COUNT, DeletedFolders, FALSE);
+    SetDlgItemInt(ProgressDialog, IDC_REGISTRY_COUNT, DeletedRegistryEntries, FALSE);
+    SetDlgItemInt(ProgressDialog, IDC_SHORTCUTS_COUNT, DeletedShortcuts, FALSE);
+    countersShownAt = GetTickCount();
+    countersShown = true;
+}
+
+// Raises a counter; the dialog shows it when its counters are due.
+void Count(DWORD* counter) {
     ++*counter;
-    if (ProgressDialog) SetDlgItemInt(ProgressDialog, controlId, *counter, FALSE);
+    if (!countersShown || GetTickCount() - countersShownAt >= kCounterInterval) ShowCounters();
 }
 
 // Room for one more entry of size bytes, keeping the final empty entry.
@@ -171,7 +187,7 @@ void DeleteLoggedRegValue(const char* text) {
             }
         }
     }
-    Count(&DeletedRegistryEntries, IDC_REGISTRY_COUNT);
+    Count(&DeletedRegistryEntries);
 }
 
 void DeleteLoggedRegKey(const char* text) {
@@ -182,7 +198,7 @@ void DeleteLoggedRegKey(const char* text) {
         *slash = '\0';
         RegDeleteKeyA(RootByName(field), slash + 1);
     }
-    Count(&DeletedRegistryEntries, IDC_REGISTRY_COUNT);
+    Count(&DeletedRegistryEntries);
 }
 
 void DeleteLoggedIniEntry(const char* text) {
@@ -300,9 +316,9 @@ void RemoveCollectedItems() {
         for (const char* entry = fileList; *entry; entry += strlen(entry) + 1) {
             DeleteFileOrDefer(entry + 1);
             if (entry[0] == 'A' + LogShortcut)
-                Count(&DeletedShortcuts, IDC_SHORTCUTS_COUNT);
+                Count(&DeletedShortcuts);
             else
-                Count(&DeletedFiles, IDC_FILES_COUNT);
+                Count(&DeletedFiles);
         }
     }
     if (folderList) {
@@ -310,7 +326,7 @@ void RemoveCollectedItems() {
             // Never a drive root, the Windows folder or a system folder.
             if (IsProtectedFolder(entry + 1)) continue;
             RemoveDirectoryA(entry + 1);
-            Count(&DeletedFolders, IDC_FOLDERS_COUNT);
+            Count(&DeletedFolders);
         }
     }
 }
@@ -326,6 +342,7 @@ void ProcessRemovalLog(const char* logText) {
 
     ForEachLogLine(logText, DispatchLogLine);
     RemoveCollectedItems();
+    ShowCounters();
 
     if (files) {
         GlobalUnlock(files);

@@ -338,13 +338,14 @@ TEST_F(LogTest, KeptLogSharedFileIsNotCountedTwice)
 }
 
 // Entries written before the copy phase starts its log are kept and follow
-// the application-name line, also in the log started again after a target
-// folder that could not be created.
+// the application-name line (a name line among them is left out), also in
+// the log started again after a target folder that could not be created.
 TEST_F(LogTest, EntriesBeforeTheLogStartsFollowTheNameLine)
 {
     CloseLog();
     const char early[] = "HKEY_CURRENT_USER\\Software\\Quorvantis\\Frueh=1";
     EXPECT_EQ(HandleLogAction(LogRegistryValue, (LPARAM)early), 1);
+    EXPECT_EQ(HandleLogAction(LogAppName, (LPARAM)"Fremd"), 1);  // the log keeps its own name line only
     AllocLogBuffer();
     WriteLogEntry(LogAppName, "Vanto");
     WriteLogEntry(LogDirectory, "Q:\\kein\\Laufwerk");

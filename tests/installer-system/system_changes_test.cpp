@@ -195,15 +195,13 @@ TEST_F(AssociationTest, NewTypeIsWrittenAndExistingValuesAreKept)
                          "CHKEY_CLASSES_ROOT\\qvsysexisting\\shell\\print\\Command\n"
                          "CHKEY_CLASSES_ROOT\\qvsysexisting\\shell\\print\n");
 
-    // A second run changes and logs nothing (into a log of its own: an
-    // existing log would be kept with the first run's entries).
+    // A second run changes and logs nothing.
     CloseLog();
     AllocLogBuffer();
-    const std::string second = target.file("second.log");
-    OpenLogFile(second.c_str());
+    DeleteFileA(logPath().c_str());  // a new log: an existing one would be kept and added to
+    OpenLogFile(logPath().c_str());
     RegisterAssociations();
-    CloseLog();
-    EXPECT_EQ(ReadFileText(second), "");
+    EXPECT_EQ(logText(), "");
 }
 
 // A key or value name holding ",", "=" or a double quote is logged in double

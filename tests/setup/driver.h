@@ -69,11 +69,6 @@ enum {
 };
 }
 
-// Runs `sweepoutExe` on a removal log as a user would: confirms, waits until
-// the removal is done, presses OK and waits for its end (exit code 0).  What
-// goes wrong is reported as test failures; a run that does not end is ended.
-void RunSweepout(const std::string& sweepoutExe, const std::string& log);
-
 // Saves the screen area of `window` (and whatever covers it) as a PNG file,
 // named by its Linux path.
 bool SaveScreenshot(HWND window, const std::string& pngPathUnix);
