@@ -2,6 +2,7 @@
 #include <stdarg.h>
 #include <stdio.h>
 
+#include "setup_box.h"
 #include "setup_resources.h"
 #include "setup_state.h"
 #include "text.h"
@@ -44,7 +45,7 @@ int ShowWarning(UINT id, ...) {
     va_start(args, id);
     vsnprintf(text, sizeof text, format, args);
     va_end(args);
-    return MessageBoxA(MainWindow, text, caption, MB_ICONWARNING | MB_SYSTEMMODAL);
+    return SetupBox(MainWindow, text, caption, MB_ICONWARNING | MB_SYSTEMMODAL);
 }
 
 int ShowMessageBox(HWND owner, const char *text, UINT flags, DWORD helpContext) {

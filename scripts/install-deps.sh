@@ -12,6 +12,7 @@ packages=(
   googletest g++
   gettext locales zip unzip perl
   mscompress
+  liblnk-utils
   nsis bc
 )
 

@@ -158,7 +158,9 @@ class AssociationTest : public SystemTest
 protected:
     void TearDown() override
     {
-        for (const char* key : {".qvsysa", "qvsysafile", ".qvsysb", "qvsysexisting"})
+        // Each test its own extensions: the tests run in parallel processes.
+        for (const char* key :
+             {".qvsysa", "qvsysafile", ".qvsysb", "qvsysexisting", ".qvsysc", "qvsyscfile", ".qvsysd"})
             RegDeleteTreeA(HKEY_CLASSES_ROOT, key);
         SystemTest::TearDown();
     }
@@ -210,29 +212,29 @@ TEST_F(AssociationTest, NewTypeIsWrittenAndExistingValuesAreKept)
 TEST_F(AssociationTest, NamesHoldingSeparatorsOrQuotesAreLoggedInQuotes)
 {
     const std::string k = TestKey;
-    SetRegString(HKEY_CLASSES_ROOT, ".qvsysb", NULL, "qvsys,b");
+    SetRegString(HKEY_CLASSES_ROOT, ".qvsysd", NULL, "qvsys,d");
     load("[ASSOCIATIONS]\n"
-         "qvsysa,\"Alpha file\",\"print,all\",\"printer.exe %1\",a.ico,\n"
-         "qvsysb,Beta,open,viewer.exe,b.ico,\n"
+         "qvsysc,\"Alpha file\",\"print,all\",\"printer.exe %1\",a.ico,\n"
+         "qvsysd,Beta,open,viewer.exe,b.ico,\n"
          "[REGISTRY]\n"
          "\"HKEY_CURRENT_USER\\" + k + "\\A=B\\Name\"=1\n"
          "\"HKEY_CURRENT_USER\\" + k + "\\Sub\\Say \"\"hi\"\"\"=2\n");
     RegisterAssociations();
     WriteRegistrySection();
 
-    EXPECT_EQ(RegString(HKEY_CLASSES_ROOT, "qvsysafile\\shell\\print,all\\Command", NULL), "printer.exe %1");
+    EXPECT_EQ(RegString(HKEY_CLASSES_ROOT, "qvsyscfile\\shell\\print,all\\Command", NULL), "printer.exe %1");
     EXPECT_NE(RegString(HKEY_CURRENT_USER, k + "\\A=B", "Name"), "<missing>");
     EXPECT_EQ(RegString(HKEY_CURRENT_USER, k + "\\Sub", "Say \"hi\""), "2");
-    EXPECT_EQ(logText(), "FHKEY_CLASSES_ROOT\\qvsysafile\\=Alpha file\n"
-                         "FHKEY_CLASSES_ROOT\\qvsysafile\\DefaultIcon\\=a.ico\n"
-                         "C\"HKEY_CLASSES_ROOT\\qvsysafile\\shell\\print,all\\Command\"\n"
-                         "C\"HKEY_CLASSES_ROOT\\qvsysafile\\shell\\print,all\"\n"
-                         "F\"HKEY_CLASSES_ROOT\\qvsys,b\\\"=Beta\n"
-                         "F\"HKEY_CLASSES_ROOT\\qvsys,b\\DefaultIcon\\\"=b.ico\n"
-                         "F\"HKEY_CLASSES_ROOT\\qvsys,b\\shell\\open\\Command\\\"=viewer.exe\n"
+    EXPECT_EQ(logText(), "FHKEY_CLASSES_ROOT\\qvsyscfile\\=Alpha file\n"
+                         "FHKEY_CLASSES_ROOT\\qvsyscfile\\DefaultIcon\\=a.ico\n"
+                         "C\"HKEY_CLASSES_ROOT\\qvsyscfile\\shell\\print,all\\Command\"\n"
+                         "C\"HKEY_CLASSES_ROOT\\qvsyscfile\\shell\\print,all\"\n"
+                         "F\"HKEY_CLASSES_ROOT\\qvsys,d\\\"=Beta\n"
+                         "F\"HKEY_CLASSES_ROOT\\qvsys,d\\DefaultIcon\\\"=b.ico\n"
+                         "F\"HKEY_CLASSES_ROOT\\qvsys,d\\shell\\open\\Command\\\"=viewer.exe\n"
                          "F\"HKEY_CURRENT_USER\\" + k + "\\A=B\\Name\"=HKEY_CURRENT_USER\\" + k + "\\A=B\\Name\n"
                          "F\"HKEY_CURRENT_USER\\" + k + "\\Sub\\Say \"\"hi\"\"\"=2\n");
-    RegDeleteTreeA(HKEY_CLASSES_ROOT, "qvsys,b");
+    RegDeleteTreeA(HKEY_CLASSES_ROOT, "qvsys,d");
 }
 
 TEST_F(SystemTest, IniLinesAreLoggedUnexpandedAndWrittenExpanded)

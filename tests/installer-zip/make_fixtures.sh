@@ -31,6 +31,13 @@ perl -pi -e 's#aa/evil\.txt#../evil.txt#g' ../slip.zip
 # Not an archive at all.
 printf 'no archive here\n' > ../broken.zip
 
+# A stored member whose bytes no longer match its check sum: one word of its
+# data changed in place, its name and sizes left as they were.
+printf 'Pruefsumme passt\n' > crc.txt
+rm -f ../crc.zip
+zip -q -0 ../crc.zip good.txt crc.txt
+perl -pi -e 's/Pruefsumme passt/Pruefsumme PASST/' ../crc.zip
+
 # Members named like devices, which name no file in any folder: each archive
 # holds a harmless file and one such member (zip stores a placeholder of the
 # same length, changed in place afterwards).  names.zip holds names that only

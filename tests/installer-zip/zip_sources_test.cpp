@@ -177,6 +177,18 @@ TEST_F(ZipSource, ArchiveWithAMemberOutsideTheTargetIsNotExtracted)
     EXPECT_TRUE(Log().empty());
 }
 
+// A member whose data fails its check sum fails the archive (29, so the copy
+// list shows its copy-error dialog); the member before it is in place and
+// logged.
+TEST_F(ZipSource, MemberThatFailsItsCheckSumFailsTheArchive)
+{
+    EXPECT_EQ(Unzip(Archive("crc.zip")), 29);
+    EXPECT_EQ(WinTempDir::read(target + "\\good.txt"), "inside\n");
+    std::vector<std::string> log = Log();
+    EXPECT_NE(std::find(log.begin(), log.end(), "B" + target + "\\good.txt"), log.end());
+    EXPECT_TRUE(Boxes.empty());
+}
+
 // A device name opens the device, not a file in the target folder, whatever
 // folder and extension it has: such an archive is refused whole.
 TEST_F(ZipSource, ArchiveWithADeviceNamedMemberIsNotExtracted)

@@ -8,7 +8,6 @@
 
 #include "driver.h"
 #include "setup_fixture.h"
-#include "sweepout_resources.h"
 #include "win_temp_dir.h"
 
 namespace {
@@ -17,6 +16,7 @@ const std::string kSetupExe = WindowsPath(QV_SETUP_EXE);
 const std::string kEnglishDriver = WindowsPath(QV_SET32ENG_DLL);
 const std::string kRecorder = WindowsPath(QV_RECORDER_EXE);
 const std::string kSoundLibrary = WindowsPath(QV_SONAFIX_DLL);
+const std::string kRunDllModule = WindowsPath(QV_RUNDLL_DLL);
 const std::string kSweepoutExe = WindowsPath(QV_SWEEPOUT_EXE);
 const std::string kScreenshotsUnix = QV_SCREENSHOT_DIR_UNIX;
 
@@ -581,56 +581,97 @@ TEST_F(SetupTest, SoundEndsBeforeTheClosingMessage) {
     EXPECT_EQ(run.waitExit(), 1);
 }
 
-// sweepout.exe over a removal log, confirmed and run to its end: its
-// dialogs are windows of class "uninstall", found by their controls.
-HWND WaitForSweepoutWindow(DWORD pid, int id) {
-    struct Search {
-        DWORD pid;
-        int id;
-        HWND found;
-    } s{pid, id, NULL};
-    DWORD start = GetTickCount();
-    while (!s.found && GetTickCount() - start < 30000) {
-        EnumWindows(
-            [](HWND w, LPARAM lp) -> BOOL {
-                Search* s = reinterpret_cast<Search*>(lp);
-                DWORD owner = 0;
-                char name[32];
-                GetWindowThreadProcessId(w, &owner);
-                GetClassNameA(w, name, sizeof name);
-                if (owner != s->pid || !IsWindowVisible(w) || _stricmp(name, "uninstall") || !GetDlgItem(w, s->id))
-                    return TRUE;
-                s->found = w;
-                return FALSE;
-            },
-            reinterpret_cast<LPARAM>(&s));
-        if (!s.found) Sleep(50);  // another process: polled
-    }
-    return s.found;
+// A need that no drive meets: warning 435 with the configured figures in
+// whole KB, and its OK goes back to the target page.
+TEST_F(SetupTest, TooLittleSpaceWarnsAndGoesBackToTheTargetPage) {
+    writeScript(baseScript() + "[needed.space]\nminspace=1600000000000\n");
+    SetupRun run(folder.file("setup.exe"));
+    HWND page = run.waitForDialog(page::TargetEdit);
+    ASSERT_TRUE(page);
+    ASSERT_TRUE(WaitForFileText(record(), "atstart"));
+    SetupRun::setItemText(page, page::TargetEdit, target());
+    SetupRun::click(page, kNext);
+    HWND box = run.waitForMessageBox("Zu wenig Platenkapazität im angegebenen Ziellaufwerk");
+    ASSERT_TRUE(box);
+    EXPECT_NE(SetupRun::messageText(box).find("1562500000 KByte im Zielverzeichnis und 391 KByte im Windows-Verzeichnis"),
+              std::string::npos)
+        << SetupRun::messageText(box);
+    EXPECT_EQ(SetupRun::text(box), "Installationsfehler");
+    Screenshot(box, "too_little_space");
+    SetupRun::click(box, IDOK);
+    page = run.waitForDialog(page::TargetEdit);
+    ASSERT_TRUE(page);
+    EXPECT_FALSE(run.waitForDialog(page::TermsAccept, {}, 0));
+    EXPECT_FALSE(FolderExists(target()));
+    cancelSetup(run, page);
 }
 
-void RunSweepout(const std::string& log) {
-    std::string commandLine = "\"" + kSweepoutExe + "\" \"" + log + "\"";
-    std::vector<char> cmd(commandLine.begin(), commandLine.end());
-    cmd.push_back('\0');
-    STARTUPINFOA si = {};
-    si.cb = sizeof si;
-    PROCESS_INFORMATION pi = {};
-    ASSERT_TRUE(CreateProcessA(kSweepoutExe.c_str(), cmd.data(), NULL, NULL, FALSE, 0, NULL, NULL, &si, &pi));
-    HWND confirm = WaitForSweepoutWindow(pi.dwProcessId, IDC_HEADING);
-    EXPECT_TRUE(confirm);
-    if (confirm) SetupRun::click(confirm, IDOK);
-    HWND progress = confirm ? WaitForSweepoutWindow(pi.dwProcessId, IDC_FILES_COUNT) : NULL;
-    EXPECT_TRUE(progress);
-    DWORD start = GetTickCount();
-    while (progress && !IsWindowEnabled(GetDlgItem(progress, IDOK)) && GetTickCount() - start < 30000) Sleep(50);
-    if (progress) SetupRun::click(progress, IDOK);
-    if (WaitForSingleObject(pi.hProcess, 30000) != WAIT_OBJECT_0) {
-        ADD_FAILURE() << "sweepout did not end";
-        TerminateProcess(pi.hProcess, 1);
-    }
-    CloseHandle(pi.hThread);
-    CloseHandle(pi.hProcess);
+// The final steps: the "RunDll" lines (an export that logs through
+// "LOGACTION" with setup's main window, a missing module: 490, a missing
+// export: 491); a file in use that is replaced only at the next restart
+// brings question 489, answered No; then message 438, and only after it the
+// programs of "ExecAfterMessage".
+TEST_F(SetupTest, FinalStepsRunDllTheRestartQuestionAndProgramsAfterTheMessage) {
+    const std::string missingModule = folder.file("fehlt.dll");
+    writeScript(baseScript() +
+                "[disks]\n1=.,\"Diskette 1\"\n[app.copy.appstuff]\n#files,$(APPPATH)\n"
+                "[files]\n1:liesmich.txt,\"Liesmich\",10\n"
+                "[RunDll]\n"
+                "\"" + kRunDllModule + "\",LogInstalledFile,\"$(APPPATH)\\zusatz.dat\"\n"
+                "\"" + missingModule + "\",LogInstalledFile,x\n"
+                "\"" + kRunDllModule + "\",Fehlt,x\n"
+                "[ExecAfterMessage]\n" + recorderLine("after"));
+    // The installed copy is held open: setup can replace it only at the restart.
+    ASSERT_TRUE(CreateDirectoryA(folder.file("Ziel").c_str(), NULL));
+    ASSERT_TRUE(CreateDirectoryA(target().c_str(), NULL));
+    folder.write("Ziel\\Anwendung\\liesmich.txt", "alte Fassung");
+    folder.write("liesmich.txt", "neue Fassung");
+    HANDLE held = CreateFileA((target() + "\\liesmich.txt").c_str(), GENERIC_READ, 0, NULL, OPEN_EXISTING, 0, NULL);
+    ASSERT_NE(held, INVALID_HANDLE_VALUE);
+
+    SetupRun run(folder.file("setup.exe"));
+    HWND page = goToPage(run, 1);
+    ASSERT_TRUE(page);
+    acceptTerms(page);
+
+    HWND box = run.waitForMessageBox("[RunDll] : DLL");
+    ASSERT_TRUE(box);
+    EXPECT_EQ(SetupRun::messageText(box), "[RunDll] : DLL \"" + missingModule + "\" nicht gefunden");
+    SetupRun::click(box, IDOK);
+    box = run.waitForMessageBox("[RunDll] : Prozedur");
+    ASSERT_TRUE(box);
+    EXPECT_EQ(SetupRun::messageText(box), "[RunDll] : Prozedur \"Fehlt\" nicht in \"" + kRunDllModule + "\" gefunden");
+    SetupRun::click(box, IDOK);
+
+    HWND restart = run.waitForMessageBox("neu gestartet werden");
+    ASSERT_TRUE(restart);
+    Screenshot(restart, "restart_question");
+    SetupRun::click(restart, kNo);
+
+    HWND done = run.waitForMessageBox(kDone);
+    ASSERT_TRUE(done);
+    EXPECT_EQ(WinTempDir::read(record()).find("after"), std::string::npos);
+    SetupRun::click(done, IDOK);
+    EXPECT_TRUE(WaitForFileText(record(), "after "));
+    EXPECT_EQ(run.waitExit(), 1);
+    CloseHandle(held);
+
+    std::string log = WinTempDir::read(target() + "\\morlin.log");
+    EXPECT_NE(log.find("\r\nB" + target() + "\\zusatz.dat\r\n"), std::string::npos) << log;
+}
+
+// "Morlin.DeferStart" holds setup back after its main window is up, before
+// anything else: the target page comes that many milliseconds later at the
+// earliest (less the 50 ms steps in which the test looks for windows).
+TEST_F(SetupTest, DeferStartHoldsTheWizardBack) {
+    writeScript(baseScript() + "[Morlin]\nDeferStart=1500\n");
+    SetupRun run(folder.file("setup.exe"));
+    ASSERT_TRUE(run.waitForMainWindow());
+    DWORD shown = GetTickCount();
+    HWND page = run.waitForDialog(page::TargetEdit);
+    ASSERT_TRUE(page);
+    EXPECT_GE(GetTickCount() - shown, 1400u);
+    cancelSetup(run, page);
 }
 
 // An update and a repair cut short over one installation keep the removal
@@ -680,7 +721,7 @@ TEST_F(SetupTest, SweepoutRemovesEveryRunOverOneInstallation) {
     ASSERT_TRUE(WinTempDir::exists(target() + "\\Dritte\\drei.txt"));
     EXPECT_EQ(WinTempDir::read(target() + "\\morlin.log").find("JTestanwendung\r\n"), 0u);
 
-    RunSweepout(target() + "\\morlin.log");
+    RunSweepout(kSweepoutExe, target() + "\\morlin.log");
     EXPECT_FALSE(FolderExists(folder.file("Ziel"))) << "left: " << WinTempDir::read(target() + "\\morlin.log");
     HKEY left;
     EXPECT_NE(RegOpenKeyA(HKEY_CURRENT_USER, key.c_str(), &left), ERROR_SUCCESS);
