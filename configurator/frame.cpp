@@ -81,6 +81,7 @@ CFrame::CFrame()
     Fit();
     const wxSize fitted = GetSize();
     SetSize(fitted.x, fitted.y + 60);
+    panel->layoutBuiltPanel();
 
     printing = new wxHtmlEasyPrinting("Printing", this);
     const int fontSizes[7] = {3, 4, 5, 6, 8, 11, 15};

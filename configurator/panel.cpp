@@ -330,6 +330,8 @@ CPanel::~CPanel() = default;
 
 bool CPanel::Layout()
 {
+    if (m_layoutHeld)
+        return false;
     const bool done = wxScrolledWindow::Layout();
     auto cover = [](wxStaticText* info, wxTextCtrl* first, wxTextCtrl* last) {
         const wxPoint p = first->GetPosition();
@@ -348,11 +350,17 @@ bool CPanel::Layout()
 
 void CPanel::OnSize(wxSizeEvent& event)
 {
-    // The base window lays the panel out (it has a sizer); then all of it is
-    // repainted, so no part of a moved bypass text stays behind.
+    // The base window lays the panel out (it has a sizer), through Layout, so
+    // the bypass texts move with their grids; then all of it is repainted, so
+    // no part of a moved bypass text stays behind.
     event.Skip();
-    Layout();
     Refresh(true);
+}
+
+void CPanel::layoutBuiltPanel()
+{
+    m_layoutHeld = false;
+    Layout();
 }
 
 void CPanel::onSetupListSizeChange(wxSizeEvent& event)

@@ -27,6 +27,11 @@ public:
     // Lays out the sizers, then places the information text over each delay
     // grid that is laid out as bypassed.
     bool Layout() override;
+    // Lays the panel out for the first time: the frame calls it once the
+    // window has its size.  Until then the panel holds every layout back,
+    // since each costs 70-100 ms under Wine and building the window asked
+    // for 16 of them; the layouts depend only on the final size.
+    void layoutBuiltPanel();
 
     // The list filter: `text` is a setup's file name, `filter` the filter box's
     // text without trailing blanks.  Empty matches everything; ":" starts a
@@ -189,6 +194,7 @@ public:
 
 private:
     bool m_committing = false;
+    bool m_layoutHeld = true;
 
     wxDECLARE_EVENT_TABLE();
 };

@@ -1,6 +1,6 @@
 // The yardsticks of the start-up benchmark: a frame that holds the panel's two
-// layouts in a scrolled window, built as the configurator builds its panel,
-// fitted and shown ("layouts"), or a bare frame that is only shown ("bare").
+// layouts in a scrolled window, sized to them once and shown ("layouts"), or
+// a bare frame that is only shown ("bare").
 #include "panellayouts.h"
 
 #include <wx/app.h>
@@ -26,9 +26,9 @@ public:
             faces->Add(DocumentPanelFunc(panel, false, false), 1, wxGROW, 5);
             faces->Add(LivePanelFunc(panel, false, false), 1, wxGROW, 5);
             panel->SetSizer(vertical);
-            vertical->SetSizeHints(panel);
-            panel->SetScrollbars(20, 20, 45, 33, 0, 0);
-            frame->Fit();
+            panel->SetScrollRate(20, 20);
+            // Sized once: the frame lays its panel out when it gets its size.
+            frame->SetClientSize(vertical->GetMinSize());
         }
         frame->Show(true);
         SetTopWindow(frame);
