@@ -10,6 +10,9 @@
 #include "setupfile.h"
 #include "temp_dir.h"
 #include "upload_fixture.h"
+#include "uploaddialog.h"
+
+#include <wx/button.h>
 
 #include <atomic>
 #include <memory>
@@ -281,6 +284,42 @@ TEST_F(AmpSimUploadTest, TheUploadDialogStaysPaintedWhileTheRunWaitsOnTheAmplifi
         EXPECT_GT(s.dialogFace, 0.5) << "at " << s.at << " ms";
     }
     EXPECT_GE(looked, 5);
+}
+
+TEST_F(AmpSimUploadTest, CancelDuringASetupFinishesItUnnamedAndSendsNothingMore)
+{
+    startSim("--model V0150 --firmware 310", "cancel");
+    draftWithTwoSetups(); // slots 1 and 4, slot 4 active and sent first
+    wxGetApp().confirmDialogs = false;
+    // Cancel pressed as soon as the run first lets the interface in.
+    bool pressed = false;
+    wxTheApp->CallAfter([&pressed] {
+        for (wxWindow* w : wxTopLevelWindows) {
+            if (auto* dialog = dynamic_cast<CUploadDialog*>(w)) {
+                wxCommandEvent click(wxEVT_BUTTON, ID_PROGRESS_CANCEL);
+                click.SetEventObject(dialog->m_cancelButton);
+                dialog->GetEventHandler()->ProcessEvent(click);
+                pressed = true;
+            }
+        }
+    });
+    frame->doUpload(false);
+    ASSERT_TRUE(pressed);
+
+    // The setup being sent went out whole, but its name did not: the
+    // amplifier holds it unnamed, and so does the live document.  Nothing
+    // followed: no activation, no other setup.
+    const std::string s = state();
+    EXPECT_NE(s.find(setupLine(3, false)), std::string::npos) << s;
+    EXPECT_NE(s.find("active none\n"), std::string::npos) << s;
+    EXPECT_EQ(s.find("setup 1 "), std::string::npos) << s;
+    const QdsContents sent = readSetupContainer(draft().dspsetup[3].filename);
+    const CDspSetup& live = wxGetApp().liveDocument.dspsetup[3];
+    EXPECT_TRUE(live.filename.empty());
+    EXPECT_EQ(live.crcUpper, sent.crcUpper);
+    EXPECT_EQ(live.crcLower, sent.crcLower);
+    EXPECT_TRUE(messages.empty()) << messages.front().text;
+    EXPECT_TRUE(frame->IsEnabled());
 }
 
 // A user's whole session: connect with the live panel's button, Upload ten
