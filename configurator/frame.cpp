@@ -110,11 +110,17 @@ bool CFrame::isPortOpen() const
 void CFrame::doUpload(bool onlyModified)
 {
     CApp& app = wxGetApp();
+    // An active setup the amplifier does not have stops the upload before
+    // anything is sent.  While disconnected the draft's number of setups is
+    // that of the amplifier only once the connection has set it.
+    const bool wasOpen = isPortOpen();
+    if (wasOpen && !CSetupUpload::checkActiveSetup(app.draftDocument, this))
+        return;
     // Built in any case: its timer runs for the whole upload, shown or not.
     CWarningDialog warning(this, _("Do you want to upload the configuration to the amplifier"));
     if (app.confirmDialogs && warning.ShowModal() != wxYES)
         return;
-    if (!isPortOpen() && !openConnection())
+    if (!wasOpen && (!openConnection() || !CSetupUpload::checkActiveSetup(app.draftDocument, this)))
         return;
 
     CUploadDialog* dialog = new CUploadDialog(this, CSetupUpload::countSetupFiles(app.draftDocument), onlyModified);

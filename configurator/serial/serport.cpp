@@ -47,7 +47,7 @@ int wxSerialPort_x::Ioctl(int, void*)
 // ---- wxSerialPort ----------------------------------------------------------
 
 wxSerialPort::wxSerialPort()
-    : yielder(nullptr), fd(INVALID_HANDLE_VALUE), m_linesAccepted(false), m_ov{}, m_counters{}
+    : yielder(nullptr), fd(INVALID_HANDLE_VALUE), m_linesAccepted(false), m_ov{}, m_counters{}, m_lineFreeAt(0)
 {
 }
 
@@ -72,6 +72,7 @@ int wxSerialPort::CloseDevice()
     CloseHandle(fd);
     fd = INVALID_HANDLE_VALUE;
     m_linesAccepted = false;
+    m_lineFreeAt = 0; // what was still on its way went with the handle
     return 0;
 }
 
@@ -173,13 +174,18 @@ int wxSerialPort::cancelPending(bool* failed)
     return static_cast<int>(count);
 }
 
-unsigned long wxSerialPort::writeTimeLimit(unsigned size) const
+unsigned long wxSerialPort::lineTime(unsigned size) const
 {
     const unsigned long long bitsPerByte = 1ull + m_settings.dataBits + (m_settings.parity != wxPARITY_NONE ? 1 : 0)
                                          + (m_settings.stopBits == 2 ? 2 : 1);
     const unsigned long long baud = m_settings.baud > 0 ? static_cast<unsigned long long>(m_settings.baud) : 1;
     const unsigned long long lineMs = (static_cast<unsigned long long>(size) * bitsPerByte * 1000 + baud - 1) / baud;
-    const unsigned long long limit = 2 * lineMs + 5000;
+    return lineMs > 0x7FFFFFF0ull ? 0x7FFFFFF0ul : static_cast<unsigned long>(lineMs);
+}
+
+unsigned long wxSerialPort::writeTimeLimit(unsigned size) const
+{
+    const unsigned long long limit = 2ull * lineTime(size) + 5000;
     return limit > 0xFFFFFFF0ull ? 0xFFFFFFF0ul : static_cast<unsigned long>(limit);
 }
 
@@ -191,9 +197,16 @@ int wxSerialPort::Write(const char* buffer, unsigned size)
         return -1;
     OVERLAPPED* ov = overlapped(m_ov);
     ov->Offset = ov->OffsetHigh = 0;
+    // The bytes start on the line no earlier than now, nor before those of
+    // the writes before.
+    const ULONGLONG started = GetTickCount64();
+    auto onTheLine = [this, started](DWORD written) {
+        m_lineFreeAt = (m_lineFreeAt > started ? m_lineFreeAt : started) + lineTime(written);
+        return static_cast<int>(written);
+    };
     DWORD count = 0;
     if (WriteFile(fd, buffer, size, &count, ov))
-        return static_cast<int>(count);
+        return onTheLine(count);
     if (GetLastError() != ERROR_IO_PENDING)
         return -1;
 
@@ -220,12 +233,57 @@ int wxSerialPort::Write(const char* buffer, unsigned size)
 
     if (WaitForSingleObject(ov->hEvent, remaining()) == WAIT_TIMEOUT) {
         bool failed = false;
-        return cancelPending(&failed);
+        return onTheLine(static_cast<DWORD>(cancelPending(&failed)));
     }
     count = 0;
     if (GetOverlappedResult(fd, ov, &count, TRUE))
         ResetEvent(ov->hEvent);
-    return static_cast<int>(count);
+    return onTheLine(count);
+}
+
+void wxSerialPort::waitYielding(unsigned long ms)
+{
+    if (yielder == nullptr || yielder->getCancelled()) {
+        sleepms(ms);
+        return;
+    }
+    const ULONGLONG end = GetTickCount64() + ms;
+    for (ULONGLONG now = GetTickCount64(); now < end && !yielder->getCancelled(); now = GetTickCount64()) {
+        if (MsgWaitForMultipleObjects(0, nullptr, FALSE, static_cast<DWORD>(end - now), kWakeMask) != WAIT_OBJECT_0)
+            return;
+        yielder->Yield();
+    }
+    const ULONGLONG now = GetTickCount64();
+    if (now < end)
+        sleepms(static_cast<unsigned>(end - now));
+}
+
+int wxSerialPort::drainOutput()
+{
+    if (!IsOpen())
+        return -1;
+    // The driver's own queue first, polled with a time limit: FlushFileBuffers
+    // would wait for it without one while the peer holds XOFF.
+    DWORD errors = 0;
+    COMSTAT stat;
+    if (ClearCommError(fd, &errors, &stat) && stat.cbOutQue > 0) {
+        const ULONGLONG deadline = GetTickCount64() + writeTimeLimit(stat.cbOutQue);
+        while (stat.cbOutQue > 0) {
+            if (GetTickCount64() >= deadline)
+                return -1;
+            waitYielding(10);
+            if (!ClearCommError(fd, &errors, &stat))
+                break;
+        }
+    }
+    // A driver may report an empty queue while the bytes are still ahead of
+    // the line (under Wine a pseudo-terminal always reports none, and
+    // FlushFileBuffers returns at once): they have left no earlier than the
+    // line could carry them at its rate.
+    const ULONGLONG now = GetTickCount64();
+    if (m_lineFreeAt > now)
+        waitYielding(static_cast<unsigned long>(m_lineFreeAt - now));
+    return 0;
 }
 
 int wxSerialPort::SetBaudRate(wxBaud baud)
@@ -361,6 +419,8 @@ int wxSerialPort::Ioctl(int request, void* argument)
         std::memcpy(argument, &flag, sizeof flag);
         return 0;
     }
+    case wxSERIAL_IOCTL_DRAIN:
+        return drainOutput();
     case wxSERIAL_IOCTL_INQUEUE: {
         DWORD e = 0;
         COMSTAT stat;
