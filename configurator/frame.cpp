@@ -125,10 +125,11 @@ void CFrame::doUpload(bool onlyModified)
 
     CUploadDialog* dialog = new CUploadDialog(this, CSetupUpload::countSetupFiles(app.draftDocument), onlyModified);
     uploadBusy = true;
+    panel->beginLiveUpload();
     // Only the dialog's Cancel button and close box stay within reach.
     Enable(false);
     dialog->sendSetups(*this);
-    panel->showLiveDocument(true);
+    panel->endLiveUpload();
     Enable(true);
     uploadBusy = false;
     panel->updateGUIState();

@@ -801,7 +801,7 @@ void CPanel::showLiveDocument(bool reload)
 {
     const CDocument& live = wxGetApp().liveDocument;
     const bool bypassed = live.activedspsetup == -1;
-    if (bypassed != m_liveBypassed || m_liveRelayout) {
+    if ((bypassed != m_liveBypassed || m_liveRelayout) && !m_uploadRunning) {
         m_liveBypassed = bypassed;
         layoutBypass(bypassed, live.numberOfChannels, m_liveDelayInput, m_liveDelayOutput, m_liveBypassInfo);
         m_liveRelayout = true;
@@ -909,7 +909,24 @@ void CPanel::liveFileUploaded(int setup, bool ensureVisible)
     m_liveList->SetItemImage(row, setup == live.activedspsetup ? 1 : 0);
     if (ensureVisible)
         m_liveList->EnsureVisible(row);
-    m_liveList->Update();
+    // An upload repaints the list as it lets the window run after each chunk.
+    if (!m_uploadRunning)
+        m_liveList->Update();
+}
+
+void CPanel::beginLiveUpload()
+{
+    m_uploadRunning = true;
+}
+
+void CPanel::endLiveUpload()
+{
+    m_uploadRunning = false;
+    showLiveDocument(true);
+    if (m_liveRelayout) {
+        m_liveRelayout = false;
+        Refresh(true);
+    }
 }
 
 void CPanel::OnPortConnect(wxCommandEvent&)

@@ -59,6 +59,12 @@ public:
     void setConnected(bool connected);
     void updateLiveGUIState();
     void scrollLiveToSetup(int setup);
+    // While an upload runs the live face refreshes its values only: the
+    // layout of its delay grid (shown, or bypassed) waits for the end of the
+    // run, which lays it out once if its shape changed and repaints it.
+    void beginLiveUpload();
+    // The end of the run: the live face refreshed, laid out and repainted.
+    void endLiveUpload();
     // Rewrites one slot's row of the live list.
     void liveFileUploaded(int setup, bool ensureVisible);
     // The first row of the live list that shows `setup`, or -1.
@@ -195,6 +201,7 @@ public:
 private:
     bool m_committing = false;
     bool m_layoutHeld = true;
+    bool m_uploadRunning = false;
 
     wxDECLARE_EVENT_TABLE();
 };
