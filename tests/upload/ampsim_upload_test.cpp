@@ -13,6 +13,9 @@
 #include "uploaddialog.h"
 
 #include <wx/button.h>
+#include <wx/listctrl.h>
+#include <wx/stattext.h>
+#include <wx/textctrl.h>
 
 #include <atomic>
 #include <memory>
@@ -395,5 +398,36 @@ TEST_P(SessionTest, ConnectUploadAndUpdateTenSetupsThenDisconnect)
 }
 
 INSTANTIATE_TEST_SUITE_P(Firmware, SessionTest, ::testing::Values(240, 310));
+
+} // namespace
+
+namespace {
+
+// An amplifier that was bypassed gets an active setup from the run: at its
+// end the live face shows the delay grid with the values sent, laid out for
+// the window as it is, and the active row in green.
+TEST_F(AmpSimUploadTest, RunFromABypassedAmplifierEndsWithTheLiveGridLaidOut)
+{
+    frame->Show();
+    startSim("--model V0150 --firmware 310", "grid");
+    draftWithTwoSetups();
+    wxGetApp().confirmDialogs = false;
+    frame->doUpload(false);
+
+    CPanel* panel = frame->panel;
+    EXPECT_FALSE(panel->m_liveBypassInfo->IsShown());
+    EXPECT_TRUE(panel->m_liveDelayInput[0]->IsShown());
+    EXPECT_TRUE(panel->m_liveDelayInput[0]->IsEnabled());
+    EXPECT_EQ(panel->m_liveDelayInput[0]->GetValue(), wxString::Format("%.2f", 1.0));
+    const wxRect first = panel->m_liveDelayInput[0]->GetRect();
+    const wxRect last = panel->m_liveDelayOutput[3]->GetRect();
+    panel->Layout();
+    EXPECT_EQ(panel->m_liveDelayInput[0]->GetRect(), first);
+    EXPECT_EQ(panel->m_liveDelayOutput[3]->GetRect(), last);
+    EXPECT_EQ(panel->m_liveList->GetItemTextColour(3), wxColour(0, 192, 0));
+    // Later refreshes do not lay the face out again.
+    EXPECT_FALSE(panel->m_liveRelayout);
+    expectOnlyFirmwareNotes();
+}
 
 } // namespace
