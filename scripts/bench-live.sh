@@ -3,7 +3,7 @@
 # activation, one delay edit, a bypass, an Update with nothing to send and
 # Reset all, each against the same action with an amplifier of 10 setups, on
 # the amplifier simulator.  Prints the medians, their ratios (aim: at most
-# 1.2) and the time the amplifier itself took over its replies.
+# 1.2) and the commands each action sent.
 # Usage: scripts/bench-live.sh [rounds] [build-folder]   (default 5 rounds)
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)

@@ -4,9 +4,10 @@
 // with nothing to send and Reset all.  Every action is timed from the user's
 // click until the window has handled every message it caused (repaints
 // included).  Rounds alternate the two amplifiers; the medians are printed
-// with their ratio, and with the time the amplifier took over its replies
-// (as the simulator's log stamps the bytes), so that the configurator's own
-// work is the rest.
+// with their ratio and with the number of commands each action sent (from
+// the simulator's log): the exchanges are what grows with the setups where an
+// action must talk to each of them (connect reads every name, Reset all
+// clears every name).
 //
 // Usage: live_benchmark.exe [rounds]   (default 3)
 #include "ampsim_fixture.h"
@@ -38,28 +39,25 @@ namespace {
 const char* const kActions[] = {"connect", "activation", "delay edit", "bypass", "update, nothing to send",
                                 "reset all"};
 
-// The time a piece of the simulator's log spent on the amplifier's side of
-// the exchanges: from each byte line to the next, except from a line the
-// amplifier sent to one the configurator sent (the configurator's own time).
-double exchangeTime(const std::string& log)
+// The commands in a piece of the simulator's log: the carriage returns the
+// configurator sent.  Each is one exchange with the amplifier, which the link
+// waits for in polls of 50 ms.
+int commandsIn(const std::string& log)
 {
-    double total = 0;
-    const LogLine* previous = nullptr;
-    const std::vector<LogLine> lines = logLines(log);
-    for (const LogLine& line : lines) {
-        if (!line.fromPc && !line.fromAmp)
+    int commands = 0;
+    for (const LogLine& line : logLines(log)) {
+        if (!line.fromPc)
             continue;
-        if (previous && !(previous->fromAmp && line.fromPc))
-            total += line.time - previous->time;
-        previous = &line;
+        for (size_t at = line.text.find("<0D>"); at != std::string::npos; at = line.text.find("<0D>", at + 4))
+            ++commands;
     }
-    return total;
+    return commands;
 }
 
 struct Sample
 {
     double total;
-    double exchange;
+    int commands;
 };
 
 class Round
@@ -148,7 +146,7 @@ private:
         settle();
         const double total = seconds() - start;
         const std::string log = AmpSimFixture::readAll(logFile_);
-        samples_[name].push_back({total, exchangeTime(log.substr(std::min(logBefore, log.size())))});
+        samples_[name].push_back({total, commandsIn(log.substr(std::min(logBefore, log.size())))});
     }
 
     int setups_;
@@ -188,22 +186,22 @@ int main(int argc, char** argv)
     }
 
     std::printf("%-26s %9s %9s %7s   %s\n", "live action (medians)", "10 [s]", "300 [s]", "ratio",
-                "amplifier 10 / 300 [s]");
+                "commands 10 / 300");
     double worst = 0;
     for (const char* action : kActions) {
-        std::vector<double> t10, t300, x10, x300;
+        std::vector<double> t10, t300;
+        int c10 = 0, c300 = 0;
         for (const Sample& s : few[action]) {
             t10.push_back(s.total);
-            x10.push_back(s.exchange);
+            c10 = s.commands;
         }
         for (const Sample& s : many[action]) {
             t300.push_back(s.total);
-            x300.push_back(s.exchange);
+            c300 = s.commands;
         }
         const double ratio = median(t300) / std::max(1e-6, median(t10));
         worst = std::max(worst, ratio);
-        std::printf("%-26s %9.3f %9.3f %7.2f   %.3f / %.3f\n", action, median(t10), median(t300), ratio,
-                    median(x10), median(x300));
+        std::printf("%-26s %9.3f %9.3f %7.2f   %d / %d\n", action, median(t10), median(t300), ratio, c10, c300);
     }
     std::printf("largest ratio 300 / 10 setups: %.2f (target 1.20)\n", worst);
     return 0;
