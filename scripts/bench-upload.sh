@@ -15,4 +15,8 @@ bash "$here/scripts/build.sh" "$build"
 trap 'WINEPREFIX="$build/wineprefix" wineserver -k >/dev/null 2>&1 || true; [ -n "${qv_xvfb_pid:-}" ] && kill "$qv_xvfb_pid" 2>/dev/null || true' EXIT
 setups="$build/tests/benchmarks/setups"
 sh "$here/tests/upload/make_setups.sh" "$build/native/mkqds/mkqds" "$setups" >/dev/null
+# Without a window manager Wine waits about 2 s for each top-level window
+# that closes (the upload dialog) unless the program's windows are unmanaged.
+"$build/wine-run.sh" reg add 'HKCU\Software\Wine\AppDefaults\upload_benchmark.exe\X11 Driver' \
+  /v Managed /t REG_SZ /d N /f >/dev/null
 "$build/wine-run.sh" "$build/tests/benchmarks/upload_benchmark.exe" "Z:$setups" "$rounds"
