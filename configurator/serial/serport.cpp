@@ -25,6 +25,21 @@ OVERLAPPED* overlapped(unsigned char* storage)
     return reinterpret_cast<OVERLAPPED*>(storage);
 }
 
+// A monotonic time in milliseconds from the performance counter (Wine's tick
+// count moves in steps of several milliseconds and lags behind).
+unsigned long long nowMs()
+{
+    static const LONGLONG frequency = [] {
+        LARGE_INTEGER f;
+        QueryPerformanceFrequency(&f);
+        return f.QuadPart;
+    }();
+    LARGE_INTEGER count;
+    QueryPerformanceCounter(&count);
+    return static_cast<unsigned long long>(count.QuadPart / frequency * 1000
+                                           + count.QuadPart % frequency * 1000 / frequency);
+}
+
 } // namespace
 
 // ---- wxSerialPort_x --------------------------------------------------------
@@ -199,7 +214,7 @@ int wxSerialPort::Write(const char* buffer, unsigned size)
     ov->Offset = ov->OffsetHigh = 0;
     // The bytes start on the line no earlier than now, nor before those of
     // the writes before.
-    const ULONGLONG started = GetTickCount64();
+    const unsigned long long started = nowMs();
     auto onTheLine = [this, started](DWORD written) {
         m_lineFreeAt = (m_lineFreeAt > started ? m_lineFreeAt : started) + lineTime(written);
         return static_cast<int>(written);
@@ -247,13 +262,14 @@ void wxSerialPort::waitYielding(unsigned long ms)
         sleepms(ms);
         return;
     }
-    const ULONGLONG end = GetTickCount64() + ms;
-    for (ULONGLONG now = GetTickCount64(); now < end && !yielder->getCancelled(); now = GetTickCount64()) {
+    const unsigned long long end = nowMs() + ms;
+    for (unsigned long long now = nowMs(); now < end && !yielder->getCancelled(); now = nowMs()) {
         if (MsgWaitForMultipleObjects(0, nullptr, FALSE, static_cast<DWORD>(end - now), kWakeMask) != WAIT_OBJECT_0)
-            return;
+            break;
         yielder->Yield();
     }
-    const ULONGLONG now = GetTickCount64();
+    // A wait can end a little before its time: the rest is slept.
+    const unsigned long long now = nowMs();
     if (now < end)
         sleepms(static_cast<unsigned>(end - now));
 }
@@ -267,9 +283,9 @@ int wxSerialPort::drainOutput()
     DWORD errors = 0;
     COMSTAT stat;
     if (ClearCommError(fd, &errors, &stat) && stat.cbOutQue > 0) {
-        const ULONGLONG deadline = GetTickCount64() + writeTimeLimit(stat.cbOutQue);
+        const unsigned long long deadline = nowMs() + writeTimeLimit(stat.cbOutQue);
         while (stat.cbOutQue > 0) {
-            if (GetTickCount64() >= deadline)
+            if (nowMs() >= deadline)
                 return -1;
             waitYielding(10);
             if (!ClearCommError(fd, &errors, &stat))
@@ -280,8 +296,8 @@ int wxSerialPort::drainOutput()
     // the line (under Wine a pseudo-terminal always reports none, and
     // FlushFileBuffers returns at once): they have left no earlier than the
     // line could carry them at its rate.
-    const ULONGLONG now = GetTickCount64();
-    if (m_lineFreeAt > now)
+    // Sleeps can end early by a fraction of a millisecond: looked at again.
+    for (unsigned long long now = nowMs(); now < m_lineFreeAt; now = nowMs())
         waitYielding(static_cast<unsigned long>(m_lineFreeAt - now));
     return 0;
 }

@@ -155,7 +155,7 @@ private:
     alignas(8) unsigned char m_ov[32];
     uint32_t m_counters[4]; // breaks, framing errors, overruns, parity errors
     // When the last byte written can have left the line at the earliest
-    // (GetTickCount64 time): writes that complete into a driver's buffer are
-    // still on their way.
+    // (milliseconds of the performance counter): writes that complete into a
+    // driver's buffer are still on their way.
     unsigned long long m_lineFreeAt;
 };
