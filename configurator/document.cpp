@@ -234,7 +234,11 @@ bool CDocument::save(const wxString& path)
     config.Write("model", modelName(model));
     config.Write("port", port);
     config.Write("temperature", formatDouble(temperature));
-    config.Write("activedspsetup", wxString::Format("%ld", static_cast<long>(activedspsetup)));
+    // An active slot outside the slots in use (the amplifier connected since
+    // has fewer) is stored as no active slot, as it would be read back.
+    const int slots = std::min(numberOfDspSetups, static_cast<int>(maxDspSetups));
+    const int active = activedspsetup >= 0 && activedspsetup < slots ? activedspsetup : -1;
+    config.Write("activedspsetup", wxString::Format("%ld", static_cast<long>(active)));
     config.Write("ampname", ampname);
     config.Write("numberOfDspSetups", wxString::Format("%ld", static_cast<long>(numberOfDspSetups)));
     for (int i = 0; i < numberOfChannels && i < maxChannels; ++i) {

@@ -81,6 +81,7 @@ CFrame::CFrame()
     Fit();
     const wxSize fitted = GetSize();
     SetSize(fitted.x, fitted.y + 60);
+    panel->layoutBuiltPanel();
 
     printing = new wxHtmlEasyPrinting("Printing", this);
     const int fontSizes[7] = {3, 4, 5, 6, 8, 11, 15};
@@ -109,21 +110,28 @@ bool CFrame::isPortOpen() const
 void CFrame::doUpload(bool onlyModified)
 {
     CApp& app = wxGetApp();
+    // An active setup the amplifier does not have stops the upload before
+    // anything is sent.  While disconnected the draft's number of setups is
+    // that of the amplifier only once the connection has set it.
+    const bool wasOpen = isPortOpen();
+    if (wasOpen && !CSetupUpload::checkActiveSetup(app.draftDocument, this))
+        return;
     // Built in any case: its timer runs for the whole upload, shown or not.
     CWarningDialog warning(this, _("Do you want to upload the configuration to the amplifier"));
     if (app.confirmDialogs && warning.ShowModal() != wxYES)
         return;
-    if (!isPortOpen() && !openConnection())
+    if (!wasOpen && (!openConnection() || !CSetupUpload::checkActiveSetup(app.draftDocument, this)))
         return;
 
     CUploadDialog* dialog = new CUploadDialog(this, CSetupUpload::countSetupFiles(app.draftDocument), onlyModified);
     uploadBusy = true;
+    panel->beginLiveUpload();
     // Only the dialog's Cancel button and close box stay within reach.
     Enable(false);
     runningUpload = dialog;
     dialog->sendSetups(*this);
     runningUpload = nullptr;
-    panel->showLiveDocument(true);
+    panel->endLiveUpload();
     Enable(true);
     uploadBusy = false;
     panel->updateGUIState();

@@ -10,6 +10,11 @@ public:
 
     // A monotonic time in milliseconds (only differences count).
     virtual long long millis();
-    // Blocks the calling (GUI) thread for `ms` milliseconds.
+    // Blocks the calling (GUI) thread for `ms` milliseconds.  While
+    // keepPainted is set, the windows that need painting are painted during
+    // the wait; no other message is taken, so nothing re-enters the caller.
     virtual void sleep(unsigned ms);
+
+    // Set while a long run (the upload) waits with its progress on screen.
+    bool keepPainted = false;
 };

@@ -27,6 +27,7 @@
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 #include <wx/utils.h>
+#include <wx/msw/wrapcctl.h>
 
 #include <algorithm>
 #include <vector>
@@ -124,6 +125,91 @@ wxImageList* setupPictures()
     images->Add(ImageList2BitmapsFunc(0));
     images->Add(ImageList2BitmapsFunc(1));
     return images;
+}
+
+// Keeps a setup list's selection events from the panel while a refresh
+// rewrites its rows: a refreshed list starts without selection, and only the
+// row selected again afterwards announces itself, as after clearing the list.
+void swallowListEvent(wxListEvent&) {}
+
+class QuietSelection
+{
+public:
+    explicit QuietSelection(wxListCtrl* list) : m_list(list)
+    {
+        m_list->Bind(wxEVT_LIST_ITEM_SELECTED, &swallowListEvent);
+        m_list->Bind(wxEVT_LIST_ITEM_DESELECTED, &swallowListEvent);
+        m_list->Bind(wxEVT_LIST_ITEM_FOCUSED, &swallowListEvent);
+    }
+    ~QuietSelection()
+    {
+        m_list->Unbind(wxEVT_LIST_ITEM_SELECTED, &swallowListEvent);
+        m_list->Unbind(wxEVT_LIST_ITEM_DESELECTED, &swallowListEvent);
+        m_list->Unbind(wxEVT_LIST_ITEM_FOCUSED, &swallowListEvent);
+    }
+    QuietSelection(const QuietSelection&) = delete;
+    QuietSelection& operator=(const QuietSelection&) = delete;
+
+private:
+    wxListCtrl* m_list;
+};
+
+// No row selected or focused, and no anchor for a range selection.
+void forgetSelection(wxListCtrl* list)
+{
+    for (long row = list->GetNextItem(-1, wxLIST_NEXT_ALL, wxLIST_STATE_SELECTED); row != -1;
+         row = list->GetNextItem(row, wxLIST_NEXT_ALL, wxLIST_STATE_SELECTED))
+        list->SetItemState(row, 0, wxLIST_STATE_SELECTED);
+    const long focused = list->GetNextItem(-1, wxLIST_NEXT_ALL, wxLIST_STATE_FOCUSED);
+    if (focused != -1)
+        list->SetItemState(focused, 0, wxLIST_STATE_FOCUSED);
+    ::SendMessageW(static_cast<HWND>(list->GetHWND()), LVM_SETSELECTIONMARK, 0, -1);
+}
+
+// Makes `row` show `slot`, touching only what differs.  The toolkit gives a
+// row a text colour but cannot take it back: a row that must lose the active
+// colour is made anew.
+void writeRow(wxListCtrl* list, long row, int slot, const wxString& text, bool active)
+{
+    const int image = active ? 1 : 0;
+    bool fresh = row >= list->GetItemCount();
+    if (!fresh && !active && list->GetItemTextColour(row).IsOk()) {
+        list->DeleteItem(row);
+        fresh = true;
+    }
+    if (fresh) {
+        list->InsertItem(row, text, image);
+        list->SetItemData(row, slot);
+        if (active)
+            list->SetItemTextColour(row, kActiveRowColour);
+        return;
+    }
+    wxListItem item;
+    item.SetId(row);
+    item.SetMask(wxLIST_MASK_TEXT | wxLIST_MASK_IMAGE | wxLIST_MASK_DATA);
+    list->GetItem(item);
+    if (item.GetText() != text)
+        list->SetItemText(row, text);
+    if (item.GetImage() != image)
+        list->SetItemImage(row, image);
+    if (static_cast<long>(item.GetData()) != slot)
+        list->SetItemData(row, slot);
+    if (active && list->GetItemTextColour(row) != kActiveRowColour)
+        list->SetItemTextColour(row, kActiveRowColour);
+}
+
+// The column as a refill of the cleared list leaves it: as wide as the client
+// area, or, once the rows need the vertical scroll bar, as the list's size
+// handling makes it when that bar appears.
+void fitColumnToRows(wxListCtrl* list)
+{
+    if (::GetWindowLongW(static_cast<HWND>(list->GetHWND()), GWL_STYLE) & WS_VSCROLL) {
+        wxSizeEvent resized(list->GetSize(), list->GetId());
+        resized.SetEventObject(list);
+        list->GetEventHandler()->ProcessEvent(resized);
+    } else if (list->GetColumnWidth(0) != list->GetClientSize().x) {
+        list->SetColumnWidth(0, list->GetClientSize().x);
+    }
 }
 } // namespace
 
@@ -244,6 +330,8 @@ CPanel::~CPanel() = default;
 
 bool CPanel::Layout()
 {
+    if (m_layoutHeld)
+        return false;
     const bool done = wxScrolledWindow::Layout();
     auto cover = [](wxStaticText* info, wxTextCtrl* first, wxTextCtrl* last) {
         const wxPoint p = first->GetPosition();
@@ -262,11 +350,17 @@ bool CPanel::Layout()
 
 void CPanel::OnSize(wxSizeEvent& event)
 {
-    // The base window lays the panel out (it has a sizer); then all of it is
-    // repainted, so no part of a moved bypass text stays behind.
+    // The base window lays the panel out (it has a sizer), through Layout, so
+    // the bypass texts move with their grids; then all of it is repainted, so
+    // no part of a moved bypass text stays behind.
     event.Skip();
-    Layout();
     Refresh(true);
+}
+
+void CPanel::layoutBuiltPanel()
+{
+    m_layoutHeld = false;
+    Layout();
 }
 
 void CPanel::onSetupListSizeChange(wxSizeEvent& event)
@@ -369,8 +463,17 @@ int CPanel::fillSetupList(wxListCtrl* list, const CDocument& doc, const wxString
                           const wxString& placeholder)
 {
     const int savedRow = static_cast<int>(list->GetNextItem(-1, wxLIST_NEXT_ALL, wxLIST_STATE_SELECTED));
-    list->ClearAll();
-    list->InsertColumn(0, wxEmptyString, wxLIST_FORMAT_LEFT, list->GetClientSize().x);
+    // Under Wine a report list repaints and redoes its scroll bars for every
+    // row inserted (seconds for an amplifier of 300 setups), and most refreshes
+    // change a few rows or none.  So the rows are rewritten in place, only
+    // where they differ, with the list frozen, and the list ends as a cleared
+    // and refilled one would: the same rows, nothing selected or focused,
+    // scrolled to the top, its column as wide as the client area.
+    const QuietSelection quiet(list);
+    list->Freeze();
+    if (list->GetColumnCount() == 0)
+        list->InsertColumn(0, wxEmptyString, wxLIST_FORMAT_LEFT, list->GetClientSize().x);
+    forgetSelection(list);
     const int count = std::min(doc.numberOfDspSetups, static_cast<int>(CDocument::maxDspSetups));
     long rows = 0;
     for (int i = 0; i < count; ++i) {
@@ -378,12 +481,17 @@ int CPanel::fillSetupList(wxListCtrl* list, const CDocument& doc, const wxString
         if (!matches(name, filterText))
             continue;
         const bool active = i == doc.activedspsetup;
-        const long row = list->InsertItem(rows, rowText(i, name.empty() ? placeholder : name), active ? 1 : 0);
-        list->SetItemData(row, i);
-        if (active)
-            list->SetItemTextColour(row, kActiveRowColour);
+        writeRow(list, rows, i, rowText(i, name.empty() ? placeholder : name), active);
         ++rows;
     }
+    if (rows == 0)
+        list->DeleteAllItems();
+    while (list->GetItemCount() > rows)
+        list->DeleteItem(list->GetItemCount() - 1);
+    if (list->GetTopItem() > 0)
+        list->EnsureVisible(0);
+    list->Thaw();
+    fitColumnToRows(list);
     return savedRow;
 }
 
@@ -711,7 +819,7 @@ void CPanel::showLiveDocument(bool reload)
 {
     const CDocument& live = wxGetApp().liveDocument;
     const bool bypassed = live.activedspsetup == -1;
-    if (bypassed != m_liveBypassed || m_liveRelayout) {
+    if ((bypassed != m_liveBypassed || m_liveRelayout) && !m_uploadRunning) {
         m_liveBypassed = bypassed;
         layoutBypass(bypassed, live.numberOfChannels, m_liveDelayInput, m_liveDelayOutput, m_liveBypassInfo);
         m_liveRelayout = true;
@@ -819,7 +927,24 @@ void CPanel::liveFileUploaded(int setup, bool ensureVisible)
     m_liveList->SetItemImage(row, setup == live.activedspsetup ? 1 : 0);
     if (ensureVisible)
         m_liveList->EnsureVisible(row);
-    m_liveList->Update();
+    // An upload repaints the list as it lets the window run after each chunk.
+    if (!m_uploadRunning)
+        m_liveList->Update();
+}
+
+void CPanel::beginLiveUpload()
+{
+    m_uploadRunning = true;
+}
+
+void CPanel::endLiveUpload()
+{
+    m_uploadRunning = false;
+    showLiveDocument(true);
+    if (m_liveRelayout) {
+        m_liveRelayout = false;
+        Refresh(true);
+    }
 }
 
 void CPanel::OnPortConnect(wxCommandEvent&)

@@ -29,6 +29,11 @@ public:
     // Lays out the sizers, then places the information text over each delay
     // grid that is laid out as bypassed.
     bool Layout() override;
+    // Lays the panel out for the first time: the frame calls it once the
+    // window has its size.  Until then the panel holds every layout back,
+    // since each costs 70-100 ms under Wine and building the window asked
+    // for 16 of them; the layouts depend only on the final size.
+    void layoutBuiltPanel();
 
     // The list filter: `text` is a setup's file name, `filter` the filter box's
     // text without trailing blanks.  Empty matches everything; ":" starts a
@@ -56,6 +61,12 @@ public:
     void setConnected(bool connected);
     void updateLiveGUIState();
     void scrollLiveToSetup(int setup);
+    // While an upload runs the live face refreshes its values only: the
+    // layout of its delay grid (shown, or bypassed) waits for the end of the
+    // run, which lays it out once if its shape changed and repaints it.
+    void beginLiveUpload();
+    // The end of the run: the live face refreshed, laid out and repainted.
+    void endLiveUpload();
     // Rewrites one slot's row of the live list.
     void liveFileUploaded(int setup, bool ensureVisible);
     // The first row of the live list that shows `setup`, or -1.
@@ -198,6 +209,8 @@ public:
 private:
     bool m_committing = false;
     std::map<const wxTextCtrl*, wxString> m_rendered;
+    bool m_layoutHeld = true;
+    bool m_uploadRunning = false;
 
     wxDECLARE_EVENT_TABLE();
 };

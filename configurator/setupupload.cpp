@@ -1,6 +1,7 @@
 #include "setupupload.h"
 
 #include "app.h"
+#include "channel.h"
 #include "document.h"
 #include "messages.h"
 #include "setupcodec.h"
@@ -53,7 +54,42 @@ unsigned int CSetupUpload::countSetupFiles(const CDocument& draft)
     return count;
 }
 
+bool CSetupUpload::checkActiveSetup(const CDocument& draft, wxWindow* parent)
+{
+    const int slots = std::min(draft.numberOfDspSetups, static_cast<int>(CDocument::maxDspSetups));
+    const int active = draft.activedspsetup;
+    if (active == -1 || (active >= 0 && active < slots))
+        return true;
+    // An amplifier refuses to activate a setup it does not have, after the
+    // setups would already have been sent: nothing is sent at all.
+    showMessage(wxString::Format(_("The active DSP setup %d is not one of the %d setups of the amplifier.\n"
+                                   "Please choose another active setup, then upload again."),
+                                 active + 1, std::max(slots, 0)),
+                wxOK | wxICON_ERROR, parent);
+    return false;
+}
+
+size_t CSetupUpload::firstUnsendableByte(const wxString& text)
+{
+    size_t at = 0;
+    for (wxString::const_iterator i = text.begin(); i != text.end(); ++i, ++at) {
+        const wxUniChar c = *i;
+        if (!((c >= 0x20 && c < 0x7F) || c == '\t' || c == '\r' || c == '\n'))
+            return at;
+    }
+    return wxString::npos;
+}
+
 void CSetupUpload::sendSetups(CAmpLinkHost& host)
+{
+    // The run waits on the amplifier for seconds at a time (handshakes, the
+    // pause after each part): its progress stays painted meanwhile.
+    clock.keepPainted = true;
+    runSetups(host);
+    clock.keepPainted = false;
+}
+
+void CSetupUpload::runSetups(CAmpLinkHost& host)
 {
     int active = draft.activedspsetup;
     if (active < 0 || active >= CDocument::maxDspSetups)
@@ -70,13 +106,19 @@ void CSetupUpload::sendSetups(CAmpLinkHost& host)
         if (active != -1)
             host.scrollLiveToSetup(active);
     }
+    wxString unconverted; // the delays that have no tick count, one line each
     if (ok && active != -1) {
         // The delays are sent as they are; their results are not checked.
         const int channels = std::min({draft.numberOfChannels, live.numberOfChannels,
                                        static_cast<int>(CDocument::maxChannels)});
         for (int c = 0; c < channels; ++c) {
-            link.sendDelay(c, true, draft.channel[c].delayDAY);
-            link.sendDelay(c, false, draft.channel[c].delayXLR);
+            for (const bool output : {true, false}) {
+                const double metres = output ? draft.channel[c].delayDAY : draft.channel[c].delayXLR;
+                if (CChannel::meter2tick(metres, nullptr))
+                    link.sendDelay(c, output, metres);
+                else
+                    unconverted += "\n" + wxString::Format(_("Channel %d %s"), c + 1, output ? _("output") : _("input"));
+            }
         }
         if (live.firmwareVersion >= CAmpLink::fwCurrent)
             ok = link.sendDelayTemperature(draft.temperature);
@@ -89,6 +131,9 @@ void CSetupUpload::sendSetups(CAmpLinkHost& host)
         if (ok)
             host.liveFileUploaded(i, true);
     }
+    if (!unconverted.empty())
+        showMessage(_("These delays cannot be converted for the amplifier and were not sent:") + unconverted,
+                    wxOK | wxICON_EXCLAMATION, messageParent());
 }
 
 bool CSetupUpload::upload(const wxString& filename, int index)
@@ -152,6 +197,22 @@ bool CSetupUpload::sendContainer(const wxString& filename, int index)
             fileIndex += 2;
             return true;
         }
+        // Below firmware 300 a part goes out as it is, ended by ETX: a control
+        // byte in it would end the part early (or steer the line) and send
+        // the rest as commands.  Such a setup is refused before any byte of it.
+        const int firmware = live.firmwareVersion;
+        for (const wxString* part : {&contents.upperText, &contents.lowerText}) {
+            const size_t at = firmware < CAmpLink::fwCurrent ? firstUnsendableByte(*part) : wxString::npos;
+            if (at == wxString::npos)
+                continue;
+            showMessage(wxString::Format(_("The setup file %s cannot be sent to an amplifier with firmware version "
+                                           "FW V%d:\nit holds the byte 0x%02X, and this firmware takes setups as "
+                                           "plain text only.\nNothing of this setup was sent."),
+                                         filename, firmware, static_cast<unsigned>((*part)[at].GetValue())),
+                        wxOK | wxICON_ERROR, parent);
+            fileIndex += 2;
+            return false;
+        }
         // The amplifier's name of the setup is cleared first, so a setup whose
         // transfer breaks off is never taken for a complete one.
         setName(index, L"");
@@ -197,6 +258,11 @@ bool CSetupUpload::uploadSubFile(const wxString& text, unsigned short crc, const
     // From firmware 250 the amplifier checks the part and answers ACK alone.
     if (ok && firmware >= CAmpLink::fwAcknowledge)
         return link.expectResponse(wxEmptyString, 100);
+    // The amplifier needs the pause after the part has arrived.  A write
+    // completes once the driver holds the bytes (under Wine, once a
+    // pseudo-terminal's buffer takes them), long before a part of kilobytes
+    // has crossed the line: the pause starts when the port has sent it all.
+    port.Ioctl(wxSERIAL_IOCTL_DRAIN, nullptr);
     clock.sleep(kPauseMs);
     return ok;
 }

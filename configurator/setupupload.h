@@ -31,11 +31,21 @@ class CSetupUpload : public wxSerYielder
 public:
     // The draft's setups below its number of setups that have a container.
     static unsigned int countSetupFiles(const CDocument& draft);
+    // Whether the draft's active setup can be activated: none (-1), or one of
+    // its first min(numberOfDspSetups, 1000) slots.  Otherwise shows why the
+    // upload cannot start (nothing is sent) and gives false.
+    static bool checkActiveSetup(const CDocument& draft, wxWindow* parent);
+    // The first byte of a part text that cannot go out as plain text (below
+    // firmware 300 a part is sent raw, ended by ETX): anything but printable
+    // ASCII, tab, CR and LF.  wxString::npos when every byte can.
+    static size_t firstUnsendableByte(const wxString& text);
 
     // The run once the dialog exists: the active setup first, then its
     // activation ("dspoff" without one), the channel delays and (firmware 300
     // on) the delay temperature, then the other setups in slot order until one
-    // fails or the user cancels.  The host's live panel is told of each setup sent.
+    // fails or the user cancels.  The host's live panel is told of each setup
+    // sent.  Delays that cannot be converted to ticks are not sent, and are
+    // named in one message when the run ends.
     void sendSetups(CAmpLinkHost& host);
 
     // One container into setup `index` (0-based), with the live document kept
@@ -73,6 +83,8 @@ protected:
     virtual wxWindow* messageParent() = 0;
 
 private:
+    // The steps of sendSetups() while the clock keeps the windows painted.
+    void runSetups(CAmpLinkHost& host);
     // Steps of upload() between attaching and detaching the yielder.
     bool sendContainer(const wxString& filename, int index);
 

@@ -25,6 +25,21 @@ OVERLAPPED* overlapped(unsigned char* storage)
     return reinterpret_cast<OVERLAPPED*>(storage);
 }
 
+// A monotonic time in milliseconds from the performance counter (Wine's tick
+// count moves in steps of several milliseconds and lags behind).
+unsigned long long nowMs()
+{
+    static const LONGLONG frequency = [] {
+        LARGE_INTEGER f;
+        QueryPerformanceFrequency(&f);
+        return f.QuadPart;
+    }();
+    LARGE_INTEGER count;
+    QueryPerformanceCounter(&count);
+    return static_cast<unsigned long long>(count.QuadPart / frequency * 1000
+                                           + count.QuadPart % frequency * 1000 / frequency);
+}
+
 } // namespace
 
 // ---- wxSerialPort_x --------------------------------------------------------
@@ -47,7 +62,7 @@ int wxSerialPort_x::Ioctl(int, void*)
 // ---- wxSerialPort ----------------------------------------------------------
 
 wxSerialPort::wxSerialPort()
-    : yielder(nullptr), fd(INVALID_HANDLE_VALUE), m_linesAccepted(false), m_ov{}, m_counters{}
+    : yielder(nullptr), fd(INVALID_HANDLE_VALUE), m_linesAccepted(false), m_ov{}, m_counters{}, m_lineFreeAt(0)
 {
 }
 
@@ -72,6 +87,7 @@ int wxSerialPort::CloseDevice()
     CloseHandle(fd);
     fd = INVALID_HANDLE_VALUE;
     m_linesAccepted = false;
+    m_lineFreeAt = 0; // what was still on its way went with the handle
     return 0;
 }
 
@@ -173,13 +189,18 @@ int wxSerialPort::cancelPending(bool* failed)
     return static_cast<int>(count);
 }
 
-unsigned long wxSerialPort::writeTimeLimit(unsigned size) const
+unsigned long wxSerialPort::lineTime(unsigned size) const
 {
     const unsigned long long bitsPerByte = 1ull + m_settings.dataBits + (m_settings.parity != wxPARITY_NONE ? 1 : 0)
                                          + (m_settings.stopBits == 2 ? 2 : 1);
     const unsigned long long baud = m_settings.baud > 0 ? static_cast<unsigned long long>(m_settings.baud) : 1;
     const unsigned long long lineMs = (static_cast<unsigned long long>(size) * bitsPerByte * 1000 + baud - 1) / baud;
-    const unsigned long long limit = 2 * lineMs + 5000;
+    return lineMs > 0x7FFFFFF0ull ? 0x7FFFFFF0ul : static_cast<unsigned long>(lineMs);
+}
+
+unsigned long wxSerialPort::writeTimeLimit(unsigned size) const
+{
+    const unsigned long long limit = 2ull * lineTime(size) + 5000;
     return limit > 0xFFFFFFF0ull ? 0xFFFFFFF0ul : static_cast<unsigned long>(limit);
 }
 
@@ -191,9 +212,16 @@ int wxSerialPort::Write(const char* buffer, unsigned size)
         return -1;
     OVERLAPPED* ov = overlapped(m_ov);
     ov->Offset = ov->OffsetHigh = 0;
+    // The bytes start on the line no earlier than now, nor before those of
+    // the writes before.
+    const unsigned long long started = nowMs();
+    auto onTheLine = [this, started](DWORD written) {
+        m_lineFreeAt = (m_lineFreeAt > started ? m_lineFreeAt : started) + lineTime(written);
+        return static_cast<int>(written);
+    };
     DWORD count = 0;
     if (WriteFile(fd, buffer, size, &count, ov))
-        return static_cast<int>(count);
+        return onTheLine(count);
     if (GetLastError() != ERROR_IO_PENDING)
         return -1;
 
@@ -220,12 +248,58 @@ int wxSerialPort::Write(const char* buffer, unsigned size)
 
     if (WaitForSingleObject(ov->hEvent, remaining()) == WAIT_TIMEOUT) {
         bool failed = false;
-        return cancelPending(&failed);
+        return onTheLine(static_cast<DWORD>(cancelPending(&failed)));
     }
     count = 0;
     if (GetOverlappedResult(fd, ov, &count, TRUE))
         ResetEvent(ov->hEvent);
-    return static_cast<int>(count);
+    return onTheLine(count);
+}
+
+void wxSerialPort::waitYielding(unsigned long ms)
+{
+    if (yielder == nullptr || yielder->getCancelled()) {
+        sleepms(ms);
+        return;
+    }
+    const unsigned long long end = nowMs() + ms;
+    for (unsigned long long now = nowMs(); now < end && !yielder->getCancelled(); now = nowMs()) {
+        if (MsgWaitForMultipleObjects(0, nullptr, FALSE, static_cast<DWORD>(end - now), kWakeMask) != WAIT_OBJECT_0)
+            break;
+        yielder->Yield();
+    }
+    // A wait can end a little before its time: the rest is slept.
+    const unsigned long long now = nowMs();
+    if (now < end)
+        sleepms(static_cast<unsigned>(end - now));
+}
+
+int wxSerialPort::drainOutput()
+{
+    if (!IsOpen())
+        return -1;
+    // The driver's own queue first, polled with a time limit: FlushFileBuffers
+    // would wait for it without one while the peer holds XOFF.
+    DWORD errors = 0;
+    COMSTAT stat;
+    if (ClearCommError(fd, &errors, &stat) && stat.cbOutQue > 0) {
+        const unsigned long long deadline = nowMs() + writeTimeLimit(stat.cbOutQue);
+        while (stat.cbOutQue > 0) {
+            if (nowMs() >= deadline)
+                return -1;
+            waitYielding(10);
+            if (!ClearCommError(fd, &errors, &stat))
+                break;
+        }
+    }
+    // A driver may report an empty queue while the bytes are still ahead of
+    // the line (under Wine a pseudo-terminal always reports none, and
+    // FlushFileBuffers returns at once): they have left no earlier than the
+    // line could carry them at its rate.
+    // Sleeps can end early by a fraction of a millisecond: looked at again.
+    for (unsigned long long now = nowMs(); now < m_lineFreeAt; now = nowMs())
+        waitYielding(static_cast<unsigned long>(m_lineFreeAt - now));
+    return 0;
 }
 
 int wxSerialPort::SetBaudRate(wxBaud baud)
@@ -361,6 +435,8 @@ int wxSerialPort::Ioctl(int request, void* argument)
         std::memcpy(argument, &flag, sizeof flag);
         return 0;
     }
+    case wxSERIAL_IOCTL_DRAIN:
+        return drainOutput();
     case wxSERIAL_IOCTL_INQUEUE: {
         DWORD e = 0;
         COMSTAT stat;

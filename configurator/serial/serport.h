@@ -56,6 +56,7 @@ enum : int {
     wxSERIAL_IOCTL_OVERRUNS = 259,
     wxSERIAL_IOCTL_PARITY = 260,
     wxSERIAL_IOCTL_INQUEUE = 261, // bytes waiting in the driver's input queue
+    wxSERIAL_IOCTL_DRAIN = 262,   // waits until every byte written has left the port
 };
 
 // Lets a pending serial write keep the user interface alive.
@@ -123,6 +124,15 @@ public:
 
     // The longest a write of `size` bytes may stay pending, in milliseconds.
     unsigned long writeTimeLimit(unsigned size) const;
+    // The time `size` bytes take on the line at the current settings, in
+    // milliseconds, rounded up.
+    unsigned long lineTime(unsigned size) const;
+    // Waits until every byte written has left the port: the driver's output
+    // queue is empty and the line has had the time to carry the bytes at its
+    // rate.  An attached yielder keeps the interface alive meanwhile, as in
+    // Write.  0, or -1 when the port is closed or its queue did not empty
+    // within the time limit of a write of its size.
+    int drainOutput();
 
     // Not owned; set only while an upload sends a setup.
     wxSerYielder* yielder;
@@ -134,6 +144,9 @@ private:
     int cancelPending(bool* failed);
     // Reads and clears the driver's error flags; false when it cannot.
     bool readErrorFlags(unsigned long* errors);
+    // Waits `ms` milliseconds; with a yielder attached that has not been
+    // cancelled, input for the user interface is handed to it meanwhile.
+    void waitYielding(unsigned long ms);
 
     void* fd; // the device handle, INVALID_HANDLE_VALUE while closed
     bool m_linesAccepted; // the driver took the line settings: writes may go out
@@ -141,4 +154,8 @@ private:
     // that this header does not need <windows.h>.
     alignas(8) unsigned char m_ov[32];
     uint32_t m_counters[4]; // breaks, framing errors, overruns, parity errors
+    // When the last byte written can have left the line at the earliest
+    // (milliseconds of the performance counter): writes that complete into a
+    // driver's buffer are still on their way.
+    unsigned long long m_lineFreeAt;
 };

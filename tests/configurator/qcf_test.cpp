@@ -404,6 +404,35 @@ TEST_F(QcfFile, ExistingFileKeepsItsLinesAndUnusedSlots)
     EXPECT_TRUE(back.dspsetup[5].filename.empty());
 }
 
+TEST_F(QcfFile, ActiveSetupOutsideTheSlotsInUseIsSavedAsNone)
+{
+    // A draft keeps its active slot when a connection lowers its number of
+    // setups; the file then names no active slot.
+    struct Case
+    {
+        int setups;
+        int active;
+        const char* line;
+    };
+    const Case cases[] = {
+        {5, 4, "activedspsetup=4\r\n"},  {5, 5, "activedspsetup=-1\r\n"},
+        {5, 8, "activedspsetup=-1\r\n"}, {5, -1, "activedspsetup=-1\r\n"},
+        {300, 299, "activedspsetup=299\r\n"}, {1000, 999, "activedspsetup=999\r\n"},
+        {1200, 1000, "activedspsetup=-1\r\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.active << " of " << c.setups);
+        CDocument doc;
+        doc.numberOfDspSetups = c.setups;
+        doc.activedspsetup = c.active;
+        const wxString path = dir.file("active.qcf");
+        ASSERT_TRUE(doc.save(path));
+        EXPECT_NE(readBytes(path).find(c.line), std::string::npos) << readBytes(path).substr(0, 120);
+        EXPECT_EQ(doc.activedspsetup, c.active); // the draft itself is left as it is
+        wxRemoveFile(path);
+    }
+}
+
 TEST_F(QcfFile, UnchangedSaveLeavesTheFileAlone)
 {
     CDocument doc;

@@ -473,3 +473,58 @@ TEST_F(DocumentFace, SetupListSizeSetsTheColumnAndGoesOnToTheList)
 }
 
 } // namespace
+
+namespace {
+
+// A refresh of a list that already holds rows leaves it as a list filled
+// afresh: each row's text, picture, slot and colour as the slot is now, only
+// the remembered row selected and focused, the rows shown from the top.
+TEST_F(DocumentFace, RefreshOverOldRowsLeavesThemAsANewList)
+{
+    draft.numberOfDspSetups = 300;
+    draft.model = 2;
+    giveFiles({{1, "C:\\s\\Intro.qds"}, {4, "C:\\s\\Band.qds"}, {250, "C:\\s\\Late.qds"}});
+    draft.activedspsetup = 1;
+    panel->showDocument(false);
+    select(panel->m_list, {4, 7, 9});
+    panel->m_list->EnsureVisible(280);
+
+    // The green row moves from slot 2 to slot 251, and slot 5 loses its file.
+    draft.activedspsetup = 250;
+    draft.dspsetup[4].filename.clear();
+    panel->showDocument(false);
+
+    wxListCtrl* list = panel->m_list;
+    ASSERT_EQ(list->GetItemCount(), 300);
+    for (long row = 0; row < 300; ++row) {
+        SCOPED_TRACE(row);
+        wxListItem item;
+        item.SetId(row);
+        item.SetMask(wxLIST_MASK_IMAGE | wxLIST_MASK_DATA | wxLIST_MASK_STATE);
+        item.SetStateMask(wxLIST_STATE_SELECTED | wxLIST_STATE_FOCUSED);
+        list->GetItem(item);
+        EXPECT_EQ(item.GetData(), static_cast<wxUIntPtr>(row));
+        EXPECT_EQ(item.GetImage(), row == 250 ? 1 : 0);
+        EXPECT_EQ(list->GetItemTextColour(row).IsOk(), row == 250);
+        EXPECT_EQ(item.GetState(), row == 4 ? wxLIST_STATE_SELECTED | wxLIST_STATE_FOCUSED : 0);
+    }
+    EXPECT_EQ(list->GetItemText(1), " 2 Intro.qds");
+    EXPECT_EQ(list->GetItemText(4), " 5 [No Setup file choosen yet]");
+    EXPECT_EQ(list->GetItemTextColour(250), wxColour(0, 192, 0));
+    EXPECT_EQ(list->GetTopItem(), 0);
+    // One row selected, with a file no longer: only the file button is usable.
+    EXPECT_TRUE(panel->m_setupLoadButton->IsEnabled());
+    EXPECT_FALSE(panel->m_setupResetButton->IsEnabled());
+
+    // A filter that leaves fewer rows drops the others; the row of the old
+    // selection is beyond them, so nothing is selected.
+    panel->m_filter->SetValue("late");
+    EXPECT_EQ(rows(list), (std::vector<wxString>{"251 Late.qds"}));
+    EXPECT_EQ(list->GetItemData(0), 250u);
+    EXPECT_EQ(list->GetSelectedItemCount(), 0);
+    EXPECT_EQ(list->GetItemTextColour(0), wxColour(0, 192, 0));
+    panel->m_filter->SetValue("intro");
+    EXPECT_FALSE(list->GetItemTextColour(0).IsOk());
+}
+
+} // namespace

@@ -111,6 +111,21 @@ public:
     std::string unixFile(const std::string& suffix) const { return unixPath("ampsim-" + std::to_string(number_) + "." + suffix); }
     std::string windowsFile(const std::string& suffix) const { return windowsPath(number_, suffix); }
 
+    // Every byte the simulator has received, in order, from its transcript
+    // (lines "time pc>  bytes", one a read, so a command may span two lines;
+    // bytes outside printable ASCII as <XX>).
+    std::string received() const
+    {
+        const std::string log = readAll(windowsFile("log"));
+        std::string bytes;
+        for (size_t at = log.find(" pc>  "); at != std::string::npos; at = log.find(" pc>  ", at)) {
+            at += 6;
+            const size_t end = log.find('\n', at);
+            bytes += log.substr(at, end == std::string::npos ? std::string::npos : end - at);
+        }
+        return bytes;
+    }
+
     // What the simulator wrote to its standard output and error.
     std::string output() const { return readAll(windowsPath(number_, "out")); }
     static std::string readAll(const std::string& windowsPath)

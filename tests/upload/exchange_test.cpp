@@ -285,4 +285,94 @@ TEST_F(UploadTest, ShortNameIsTheNameBeforeItsFirstDotCutTo80)
     EXPECT_EQ(live.dspsetup[0].filename, longStem + ".v2.qds");
 }
 
+TEST_F(UploadTest, BelowFirmware250ThePauseAfterAPartStartsWhenThePortHasSentIt)
+{
+    struct Case
+    {
+        int firmware;
+        size_t drains; // one after each part below 250; the ACK ends a part from 250 on
+    };
+    for (const Case& c : {Case{249, 2}, Case{250, 0}}) {
+        SCOPED_TRACE(c.firmware);
+        nextCase();
+        connectedAt(c.firmware);
+        const wxString path = container("hall");
+        RecordingUpload& u = start(1);
+        port.written.clear();
+        port.drains.clear();
+        std::vector<long long> writeTimes;
+        const auto amplifier = port.onWrite;
+        port.onWrite = [&](const std::string& bytes) {
+            writeTimes.push_back(clock.now);
+            amplifier(bytes);
+        };
+        EXPECT_TRUE(u.upload(path, 0));
+        port.onWrite = amplifier;
+
+        ASSERT_EQ(port.drains.size(), c.drains);
+        for (const auto& drain : port.drains) {
+            // Right after the part's end byte; the next handshake only after
+            // the whole pause, counted from there.
+            ASSERT_GE(drain.writes, 1u);
+            EXPECT_EQ(port.written[drain.writes - 1], "\x03");
+            if (drain.writes < writeTimes.size()) {
+                EXPECT_GE(writeTimes[drain.writes], drain.when + 1000);
+            }
+        }
+        EXPECT_TRUE(messages.empty()) << messages.front().text;
+    }
+}
+
+TEST_F(UploadTest, BelowFirmware300APartThatIsNotPlainTextIsRefusedBeforeAnyByteOfIt)
+{
+    const wxString tokens = partText(8, true);
+    struct Case
+    {
+        const char* name;
+        int firmware;
+        wxString upper; // the upper part's text
+        bool sent;
+    };
+    const Case cases[] = {
+        {"an end byte would end the part early", 249, tokens + wxUniChar(0x03) + "dspoff\r", false},
+        {"XOFF", 299, wxString(wxUniChar(0x13)) + tokens, false},
+        {"a byte above 0x7F", 250, tokens + wxUniChar(0xE9), false},
+        {"DEL", 249, tokens + wxUniChar(0x7F), false},
+        {"tab, CR and LF are text", 249, "\t" + tokens + "\r\n", true},
+        {"from firmware 300 the encoded form carries any byte", 300, tokens + wxUniChar(0x03), true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        nextCase();
+        connectedAt(c.firmware);
+        const wxString path = folder.file("odd.qds");
+        ASSERT_TRUE(writeContainer(path, {{"odd.prog", c.upper}, {"odd.data", partText(8, false)}}));
+        live.dspsetup[0].filename = "before.qds";
+        RecordingUpload& u = start(1);
+        port.written.clear();
+        EXPECT_EQ(u.upload(path, 0), c.sent);
+        if (c.sent) {
+            EXPECT_EQ(uploadAmp.parts.size(), 2u);
+            EXPECT_TRUE(messages.empty()) << messages.front().text;
+            continue;
+        }
+        EXPECT_TRUE(port.written.empty()); // not even the name is cleared
+        EXPECT_EQ(live.dspsetup[0].filename, "before.qds");
+        EXPECT_EQ(u.fileIndex, 2);
+        ASSERT_EQ(messages.size(), 1u);
+        EXPECT_EQ(icon(messages[0].style), wxICON_ERROR);
+        EXPECT_TRUE(messages[0].text.StartsWith("The setup file " + path)) << messages[0].text;
+    }
+    EXPECT_EQ(messageTexts(), std::vector<wxString>{}); // the last case was sent
+    nextCase();
+    connectedAt(249);
+    const wxString path = folder.file("etx.qds");
+    ASSERT_TRUE(writeContainer(path, {{"etx.prog", tokens + wxUniChar(0x03)}, {"etx.data", partText(8, false)}}));
+    start(1).upload(path, 0);
+    EXPECT_EQ(messageTexts(), std::vector<wxString>{"The setup file " + path + " cannot be sent to an amplifier with "
+                                                    "firmware version FW V249:\nit holds the byte 0x03, and this "
+                                                    "firmware takes setups as plain text only.\nNothing of this setup "
+                                                    "was sent."});
+}
+
 } // namespace

@@ -6,6 +6,7 @@
 #include "setupfile.h"
 
 #include <algorithm>
+#include <limits>
 
 namespace {
 
@@ -156,6 +157,63 @@ TEST_F(RunTest, AFailureOrACancelEndsTheRunAfterTheCurrentSetup)
         EXPECT_EQ(setupsSent(), c.sent);
         EXPECT_EQ(std::count(uploadAmp.commands.begin(), uploadAmp.commands.end(), "setname003=\r"), 0);
     }
+}
+
+TEST_F(RunTest, DelaysThatCannotBeConvertedAreNamedInOneMessageWhenTheRunEnds)
+{
+    containers({0, 1});
+    draft.activedspsetup = 0;
+    draft.temperature = 19.0;
+    draft.channel[1].delayDAY = -0.5; // negative
+    draft.channel[2].delayXLR = 1e6;  // beyond the largest delay
+    draft.channel[3].delayDAY = std::numeric_limits<double>::quiet_NaN();
+    size_t commandsWhenShown = 0;
+    setMessageHook([&](const wxString& text, long style) {
+        messages.push_back({text, style});
+        commandsWhenShown = uploadAmp.commands.size();
+        return wxOK;
+    });
+    start(2).sendSetups(host);
+
+    EXPECT_EQ(runCommands(), (std::vector<std::string>{"dspon001", "delayo100000", "delayi100000", "delayi200000",
+                                                        "delayo300000", "delayi400000", "delayt019"}));
+    EXPECT_EQ(setupsSent(), (std::vector<int>{1, 2})); // the run goes on
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0].text, "These delays cannot be converted for the amplifier and were not sent:\n"
+                                "Channel 2 output\nChannel 3 input\nChannel 4 output");
+    EXPECT_EQ(icon(messages[0].style), wxICON_EXCLAMATION);
+    EXPECT_EQ(commandsWhenShown, uploadAmp.commands.size()); // after the last setup
+}
+
+TEST_F(RunTest, OnlyAnActiveSetupTheAmplifierHoldsCanBeUploaded)
+{
+    struct Case
+    {
+        int setups;
+        int active;
+        bool allowed;
+    };
+    const Case cases[] = {{5, -1, true},     {5, 0, true},       {5, 4, true},         {5, 5, false},
+                          {5, 8, false},     {5, -2, false},     {300, 299, true},     {300, 300, false},
+                          {1000, 999, true}, {1200, 1000, false}, {0, 0, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.active << " of " << c.setups);
+        messages.clear();
+        draft.numberOfDspSetups = c.setups;
+        draft.activedspsetup = c.active;
+        EXPECT_EQ(CSetupUpload::checkActiveSetup(draft, nullptr), c.allowed);
+        ASSERT_EQ(messages.size(), c.allowed ? 0u : 1u);
+        if (!c.allowed) {
+            EXPECT_EQ(icon(messages[0].style), wxICON_ERROR);
+        }
+    }
+    messages.clear();
+    draft.numberOfDspSetups = 5;
+    draft.activedspsetup = 8;
+    CSetupUpload::checkActiveSetup(draft, nullptr);
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0].text, "The active DSP setup 9 is not one of the 5 setups of the amplifier.\n"
+                                "Please choose another active setup, then upload again.");
 }
 
 } // namespace

@@ -70,6 +70,16 @@ public:
         return static_cast<int>(size);
     }
 
+    // Waiting until the bytes written have left (wxSERIAL_IOCTL_DRAIN) is
+    // recorded: how many writes had been made, and when.
+    int Ioctl(int request, void*) override
+    {
+        if (request != wxSERIAL_IOCTL_DRAIN)
+            return -1;
+        drains.push_back({written.size(), clock.now});
+        return open ? 0 : -1;
+    }
+
     // Bytes that the amplifier sends, arriving `afterMs` from now.
     void arrive(const std::string& bytes, long long afterMs = 0)
     {
@@ -101,6 +111,12 @@ public:
     std::vector<wxSerialPortSettings> openedSettings;
     std::vector<std::string> written;
     std::function<void(const std::string&)> onWrite;
+    struct Drain
+    {
+        size_t writes;  // the writes made before it
+        long long when; // the clock's time
+    };
+    std::vector<Drain> drains;
 
 private:
     struct Byte

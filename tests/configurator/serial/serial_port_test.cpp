@@ -302,6 +302,44 @@ TEST(SerialPort, CompletedWriteGivesItsFullCount)
     c.port.yielder = nullptr;
 }
 
+TEST(SerialPort, DrainWaitsUntilTheLineHasCarriedEveryByteWritten)
+{
+    // Milliseconds of the performance counter (Wine's tick count lags).
+    auto now = [] {
+        LARGE_INTEGER count, frequency;
+        QueryPerformanceCounter(&count);
+        QueryPerformanceFrequency(&frequency);
+        return static_cast<double>(count.QuadPart) * 1000.0 / static_cast<double>(frequency.QuadPart);
+    };
+    // Under Wine a write completes once the pseudo-terminal takes the bytes;
+    // the simulator reads them at the line's rate, as a UART sends them.
+    Connected c("--line-rate");
+    ASSERT_CONNECTED(c);
+    EXPECT_EQ(c.port.lineTime(5760), 1000u); // 10 bits a byte at 57600 baud
+    const std::string part(5760, 'A');
+    double start = now();
+    ASSERT_EQ(writeText(c.port, part), static_cast<int>(part.size()));
+    EXPECT_EQ(c.port.Ioctl(wxSERIAL_IOCTL_DRAIN, nullptr), 0);
+    EXPECT_GE(now() - start, 999.0); // whole milliseconds on the port's side
+
+    // With a yielder attached, the interface is kept alive meanwhile.
+    CountingYielder yielder(-1);
+    c.port.yielder = &yielder;
+    start = now();
+    ASSERT_EQ(writeText(c.port, part.substr(0, 1440)), 1440);
+    PostThreadMessageA(GetCurrentThreadId(), WM_APP, 0, 0);
+    EXPECT_EQ(c.port.Ioctl(wxSERIAL_IOCTL_DRAIN, nullptr), 0);
+    c.port.yielder = nullptr;
+    EXPECT_GE(now() - start, 249.0);
+    EXPECT_GT(yielder.yields, 0);
+    MSG msg;
+    while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE))
+        ;
+
+    c.port.CloseDevice();
+    EXPECT_EQ(c.port.Ioctl(wxSERIAL_IOCTL_DRAIN, nullptr), -1);
+}
+
 TEST(AmpSimFixture, ReportsASimulatorThatDoesNotStart)
 {
     AmpSimFixture sim("--firmware 99");
