@@ -130,28 +130,44 @@ wxImageList* setupPictures()
 // Keeps a setup list's selection events from the panel while a refresh
 // rewrites its rows: a refreshed list starts without selection, and only the
 // row selected again afterwards announces itself, as after clearing the list.
-void swallowListEvent(wxListEvent&) {}
+// Each list carries one handler for this from its construction on; a refresh
+// only counts itself in and out.  (Binding and unbinding handlers for each
+// refresh would change the list's handler table while one of its own events
+// is being dispatched, which the toolkit does not allow.)
+std::map<const wxListCtrl*, int>& quietLists()
+{
+    static std::map<const wxListCtrl*, int> lists;
+    return lists;
+}
+
+void holdSelectionWhileQuiet(wxListEvent& event)
+{
+    const auto found = quietLists().find(static_cast<const wxListCtrl*>(event.GetEventObject()));
+    if (found == quietLists().end() || found->second == 0)
+        event.Skip();
+}
+
+void bindQuietSelection(wxListCtrl* list)
+{
+    for (const auto type : {wxEVT_LIST_ITEM_SELECTED, wxEVT_LIST_ITEM_DESELECTED, wxEVT_LIST_ITEM_FOCUSED})
+        list->Bind(type, &holdSelectionWhileQuiet);
+    list->Bind(wxEVT_DESTROY, [list](wxWindowDestroyEvent& event) {
+        if (event.GetEventObject() == list)
+            quietLists().erase(list);
+        event.Skip();
+    });
+}
 
 class QuietSelection
 {
 public:
-    explicit QuietSelection(wxListCtrl* list) : m_list(list)
-    {
-        m_list->Bind(wxEVT_LIST_ITEM_SELECTED, &swallowListEvent);
-        m_list->Bind(wxEVT_LIST_ITEM_DESELECTED, &swallowListEvent);
-        m_list->Bind(wxEVT_LIST_ITEM_FOCUSED, &swallowListEvent);
-    }
-    ~QuietSelection()
-    {
-        m_list->Unbind(wxEVT_LIST_ITEM_SELECTED, &swallowListEvent);
-        m_list->Unbind(wxEVT_LIST_ITEM_DESELECTED, &swallowListEvent);
-        m_list->Unbind(wxEVT_LIST_ITEM_FOCUSED, &swallowListEvent);
-    }
+    explicit QuietSelection(const wxListCtrl* list) : m_list(list) { ++quietLists()[m_list]; }
+    ~QuietSelection() { --quietLists()[m_list]; }
     QuietSelection(const QuietSelection&) = delete;
     QuietSelection& operator=(const QuietSelection&) = delete;
 
 private:
-    wxListCtrl* m_list;
+    const wxListCtrl* m_list;
 };
 
 // No row selected or focused, and no anchor for a range selection.
@@ -324,6 +340,8 @@ CPanel::CPanel(CFrame* frame)
 
     m_list->Bind(wxEVT_SIZE, &CPanel::onSetupListSizeChange, this);
     m_liveList->Bind(wxEVT_SIZE, &CPanel::onSetupListSizeChange, this);
+    bindQuietSelection(m_list);
+    bindQuietSelection(m_liveList);
 }
 
 CPanel::~CPanel() = default;
