@@ -253,23 +253,46 @@ TEST_F(AmpSimUploadTest, TheUploadDialogStaysPaintedWhileTheRunWaitsOnTheAmplifi
     };
     std::vector<Sample> samples;
     std::atomic<bool> done{false};
-    const wxString title = wxTheApp->GetAppName() + " - Upload";
     const COLORREF f = GetSysColor(COLOR_BTNFACE);
     const unsigned face = (GetRValue(f) << 16) | (GetGValue(f) << 8) | GetBValue(f);
+    const DWORD gui = GetCurrentThreadId();
+    const wxString title = wxTheApp->GetAppName() + " - Upload";
     std::thread watcher([&] {
         unsigned long long first = 0;
         while (!done) {
             Sleep(100);
-            HWND dialog = FindWindowW(nullptr, title.wc_str());
-            HWND cancel = dialog ? GetDlgItem(dialog, ID_PROGRESS_CANCEL) : nullptr;
-            if (!dialog || !cancel || !IsWindowVisible(dialog))
+            // This program's upload dialog (other tests may show theirs on
+            // the same display).  Nothing here may send a message to the
+            // GUI thread, which is busy with the run.
+            HWND dialog = nullptr;
+            while ((dialog = FindWindowExW(nullptr, dialog, nullptr, title.wc_str())) != nullptr
+                   && GetWindowThreadProcessId(dialog, nullptr) != gui) {
+            }
+            HWND cancel = dialog && IsWindowVisible(dialog) ? GetDlgItem(dialog, ID_PROGRESS_CANCEL) : nullptr;
+            if (!cancel)
                 continue;
             if (first == 0)
                 first = GetTickCount64();
+            // The client area on the screen, and the button.
             RECT d, b;
-            GetWindowRect(dialog, &d);
+            GetClientRect(dialog, &d);
+            MapWindowPoints(dialog, nullptr, reinterpret_cast<POINT*>(&d), 2);
             GetWindowRect(cancel, &b);
-            samples.push_back({GetTickCount64() - first, share(screenPixels(b), 0), share(screenPixels(d), face)});
+            // Only a look at the dialog itself counts, not at a window of
+            // another program that happens to lie over it.
+            auto onTop = [&] {
+                const POINT corners[] = {{d.left + 2, d.top + 2}, {d.right - 3, d.bottom - 3},
+                                         {(b.left + b.right) / 2, (b.top + b.bottom) / 2}};
+                for (const POINT& p : corners)
+                    if (GetAncestor(WindowFromPoint(p), GA_ROOT) != dialog)
+                        return false;
+                return true;
+            };
+            if (!onTop())
+                continue;
+            const Sample sample{GetTickCount64() - first, share(screenPixels(b), 0), share(screenPixels(d), face)};
+            if (onTop())
+                samples.push_back(sample);
         }
     });
     frame->doUpload(false);
