@@ -280,14 +280,19 @@ TEST_F(AmpSimUploadTest, TheUploadDialogStaysPaintedWhileTheRunWaitsOnTheAmplifi
             GetWindowRect(cancel, &b);
             // Only a look at the dialog itself counts, not at a window of
             // another program that happens to lie over it.
-            auto onTop = [&] {
-                const POINT corners[] = {{d.left + 2, d.top + 2}, {d.right - 3, d.bottom - 3},
-                                         {(b.left + b.right) / 2, (b.top + b.bottom) / 2}};
-                for (const POINT& p : corners)
-                    if (GetAncestor(WindowFromPoint(p), GA_ROOT) != dialog)
-                        return false;
+            // Points on a grid over the client area and the button: a window
+            // of another test may cover any part of the dialog.
+            auto covers = [&](const RECT& r, int steps) {
+                for (int i = 0; i <= steps; ++i)
+                    for (int j = 0; j <= steps; ++j) {
+                        const POINT p{r.left + 2 + (r.right - r.left - 5) * i / steps,
+                                      r.top + 2 + (r.bottom - r.top - 5) * j / steps};
+                        if (GetAncestor(WindowFromPoint(p), GA_ROOT) != dialog)
+                            return false;
+                    }
                 return true;
             };
+            auto onTop = [&] { return covers(d, 8) && covers(b, 2); };
             if (!onTop())
                 continue;
             const Sample sample{GetTickCount64() - first, share(screenPixels(b), 0), share(screenPixels(d), face)};
