@@ -12,6 +12,7 @@ packages=(
   googletest g++
   gettext locales zip unzip perl
   mscompress
+  cups printer-driver-cups-pdf poppler-utils
 )
 
 missing=()
