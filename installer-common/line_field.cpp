@@ -1,5 +1,7 @@
 #include "line_field.h"
 
+#include <string.h>
+
 static int IsFieldBlank(char c)
 {
     return c == ' ' || c == '\t' || c == '\r' || c == '\n';
@@ -79,4 +81,57 @@ int GetLineField(const char* line, int n, char* out, size_t outSize)
     }
     CopyFieldText(field, out, outSize);
     return 1;
+}
+
+int QuoteLineField(const char* name, char* out, size_t outSize)
+{
+    if (!name || !out || outSize == 0)
+        return 0;
+    if (!strpbrk(name, ",=\"")) {
+        size_t n = strlen(name);
+        if (n >= outSize) {
+            out[0] = 0;
+            return 0;
+        }
+        memcpy(out, name, n + 1);
+        return 1;
+    }
+    size_t used = 0;
+    out[used++] = '"';
+    for (const char* p = name; *p; ++p) {
+        size_t need = *p == '"' ? 2 : 1;
+        if (used + need + 2 > outSize) {
+            out[0] = 0;
+            return 0;
+        }
+        if (*p == '"')
+            out[used++] = '"';
+        out[used++] = *p;
+    }
+    out[used++] = '"';
+    out[used] = 0;
+    return 1;
+}
+
+int GetQuotedField(const char* line, char* out, size_t outSize, const char** rest)
+{
+    if (!line || line[0] != '"' || !out || outSize == 0)
+        return 0;
+    size_t used = 0;
+    for (const char* p = line + 1; *p; ++p) {
+        if (*p == '"') {
+            if (p[1] != '"') {
+                out[used] = 0;
+                if (rest)
+                    *rest = p + 1;
+                return 1;
+            }
+            ++p;  // two double quotes give one
+        }
+        if (used + 1 >= outSize)
+            break;
+        out[used++] = *p;
+    }
+    out[0] = 0;
+    return 0;
 }

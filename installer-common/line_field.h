@@ -14,3 +14,14 @@
 // than out is cut to fit), 0 when it does not: out then becomes empty, except
 // for a missing key, which leaves out untouched.
 int GetLineField(const char* line, int n, char* out, size_t outSize);
+
+// Writes a name as one field that the splitter reads back whole: in double
+// quotes, each double quote doubled, when it holds a ",", "=" or double quote;
+// unchanged otherwise.  1 when it fit in out (outSize bytes).
+int QuoteLineField(const char* name, char* out, size_t outSize);
+
+// Reads the double-quoted field a line begins with, up to its closing quote
+// (two double quotes inside give one), into out; *rest then points just after
+// the closing quote.  0 when the line does not begin with a double quote, the
+// closing quote is missing or the name does not fit in out.
+int GetQuotedField(const char* line, char* out, size_t outSize, const char** rest);

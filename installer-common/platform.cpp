@@ -1,5 +1,7 @@
 #include "platform.h"
 
+#include <ntsecapi.h>  // RtlGenRandom
+
 #include "text.h"
 
 // The test switches: the only state of this file.
@@ -52,4 +54,20 @@ void OverridePlatformForTest(DWORD platformId)
 void OverrideWindowsFolderForTest(const char* folder)
 {
     CopyText(windowsFolderOverride, sizeof windowsFolderOverride, folder ? folder : "");
+}
+
+int RandomHexDigits(char* out, size_t size)
+{
+    if (!out || size == 0)
+        return 0;
+    out[0] = 0;
+    static const char kDigits[] = "0123456789abcdef";
+    unsigned char bytes[64];
+    size_t count = size - 1;
+    if (count > 2 * sizeof bytes || !RtlGenRandom(bytes, (ULONG)((count + 1) / 2)))
+        return 0;
+    for (size_t i = 0; i < count; ++i)
+        out[i] = kDigits[(bytes[i / 2] >> (i % 2 ? 4 : 0)) & 15];
+    out[count] = 0;
+    return 1;
 }

@@ -6,6 +6,8 @@
 
 #include <windows.h>
 
+#include <stddef.h>
+
 // 1 when GetVersionExA reports dwPlatformId equal to platformId, else 0.
 int IsPlatform(DWORD platformId);
 
@@ -18,6 +20,10 @@ int IsDirectory(const char* path);
 // The Windows folder (GetWindowsDirectoryA unless a test set another);
 // returns its length, 0 on failure or when it does not fit (out is then empty).
 UINT GetWindowsFolder(char* out, UINT size);
+
+// Fills out with size - 1 random hexadecimal digits from the system's random
+// source, for names that nobody can guess beforehand; 0 when there is none.
+int RandomHexDigits(char* out, size_t size);
 
 // Test switches.  platformId 0 and folder NULL return to asking Windows.
 void OverridePlatformForTest(DWORD platformId);

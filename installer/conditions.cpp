@@ -199,15 +199,24 @@ int IsWindows64()
 
 int IsDirectoryWritable(const char* folder)
 {
-    char probe[MAX_PATH + 32];
-    if (!FormatText(probe, sizeof probe, "%s\\WindowsIsSilly", folder))
-        return 0;
-    HANDLE file = CreateFileA(probe, GENERIC_WRITE, 0, NULL, CREATE_ALWAYS,
-                              FILE_FLAG_DELETE_ON_CLOSE | FILE_ATTRIBUTE_TEMPORARY, NULL);
-    if (file == INVALID_HANDLE_VALUE)
-        return 0;
-    CloseHandle(file);
-    return 1;
+    // The probe takes a name that does not exist yet: a file or link of the
+    // probe's name planted beforehand is neither truncated nor deleted.
+    for (int attempt = 0; attempt < 4; ++attempt) {
+        char unique[17], probe[MAX_PATH + 48];
+        if (!RandomHexDigits(unique, sizeof unique)
+            || !FormatText(probe, sizeof probe, "%s\\WindowsIsSilly%s.tmp", folder, unique))
+            return 0;
+        HANDLE file = CreateFileA(probe, GENERIC_WRITE, 0, NULL, CREATE_NEW,
+                                  FILE_FLAG_DELETE_ON_CLOSE | FILE_ATTRIBUTE_TEMPORARY, NULL);
+        if (file != INVALID_HANDLE_VALUE) {
+            CloseHandle(file);
+            return 1;
+        }
+        DWORD error = GetLastError();
+        if (error != ERROR_FILE_EXISTS && error != ERROR_ALREADY_EXISTS)
+            return 0;
+    }
+    return 0;
 }
 
 int IsAdministrator()

@@ -27,7 +27,8 @@ LONG ReadRegistryString(HKEY root, const char* subkey, const char* valueName,
 // 1 if "<Windows folder>\SysWOW64\regsvr32.exe" exists.
 int IsWindows64();
 
-// 1 if a probe file can be created (and is deleted again) in the folder.
+// 1 if a probe file of a new, unpredictable name ("WindowsIsSilly" and random
+// digits) can be created in the folder; it is deleted again on closing.
 int IsDirectoryWritable(const char* folder);
 
 // 1 on Windows 95/98/ME; on the NT family 1 when the service control manager

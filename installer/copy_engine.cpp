@@ -1,6 +1,7 @@
 #include "copy_engine.h"
 
 #include <lzexpand.h>
+#include <stdlib.h>
 #include <string.h>
 #include <winver.h>
 
@@ -54,6 +55,40 @@ static DWORD FailureError = 0;
 
 static CopyDialogHook DialogHook = NULL;
 
+// The optional parts ("?" entries) the user declined, by section name, each
+// ended by a NUL, the list ended by an empty name: asked once, they are left
+// out of the later disk passes without asking again.  A list of their own, so
+// the script's own entries keep their text (a file name may begin with "!").
+static char* DeclinedParts = NULL;
+static size_t DeclinedPartsUsed = 0, DeclinedPartsSize = 0;
+
+static int IsDeclinedPart(const char* name)
+{
+    for (const char* p = DeclinedParts; p && *p; p += strlen(p) + 1)
+        if (EqualNoCase(p, name))
+            return 1;
+    return 0;
+}
+
+// Remembers a declined part.  When memory runs out the part is simply asked
+// for again at the next disk pass.
+static void RememberDeclinedPart(const char* name)
+{
+    size_t need = DeclinedPartsUsed + strlen(name) + 2;  // the name, its NUL, the final empty name
+    if (need > DeclinedPartsSize) {
+        size_t size = need > 2 * DeclinedPartsSize ? need + 256 : 2 * DeclinedPartsSize;
+        char* grown = (char*)(DeclinedParts ? LocalReAlloc(DeclinedParts, size, LMEM_MOVEABLE | LMEM_ZEROINIT)
+                                            : LocalAlloc(LMEM_FIXED | LMEM_ZEROINIT, size));
+        if (!grown)
+            return;
+        DeclinedParts = grown;
+        DeclinedPartsSize = size;
+    }
+    memcpy(DeclinedParts + DeclinedPartsUsed, name, strlen(name) + 1);
+    DeclinedPartsUsed += strlen(name) + 1;
+    DeclinedParts[DeclinedPartsUsed] = 0;
+}
+
 CopyDialogHook SetCopyDialogHook(CopyDialogHook hook)
 {
     CopyDialogHook previous = DialogHook;
@@ -61,12 +96,19 @@ CopyDialogHook SetCopyDialogHook(CopyDialogHook hook)
     return previous;
 }
 
+static void ForgetWindowsFolders();
+
 void ResetCopyEngine()
 {
     CurrentDiskId = 0;
     TotalCopyWeight = 0;
     EntryBase = 0;
     EntryWeight = 10;
+    ForgetWindowsFolders();
+    if (DeclinedParts)
+        LocalFree(DeclinedParts);
+    DeclinedParts = NULL;
+    DeclinedPartsUsed = DeclinedPartsSize = 0;
 }
 
 static void NoteFailure(DWORD error)
@@ -146,6 +188,102 @@ static void ToSystemTime(const FILETIME* time, SYSTEMTIME* out)
 {
     ZeroMemory(out, sizeof *out);
     FileTimeToSystemTime(time, out);  // the times are shown as stored (UTC)
+}
+
+// ---- Files of the Windows and system folders ------------------------------------------
+
+// The names in the Windows and system folders (long and short forms),
+// lower-cased and sorted, read once per run: whether a file of a name exists
+// there is asked for every file installed, and Wine answers a name that is
+// missing by reading the whole folder each time.
+static char* WindowsFolderText = NULL;
+static size_t WindowsFolderTextUsed = 0, WindowsFolderTextSize = 0;
+static char** WindowsFolderNames = NULL;
+static size_t WindowsFolderNameCount = 0;
+
+static void ForgetWindowsFolders()
+{
+    if (WindowsFolderText)
+        LocalFree(WindowsFolderText);
+    if (WindowsFolderNames)
+        LocalFree(WindowsFolderNames);
+    WindowsFolderText = NULL;
+    WindowsFolderNames = NULL;
+    WindowsFolderTextUsed = WindowsFolderTextSize = WindowsFolderNameCount = 0;
+}
+
+static int AddWindowsFolderName(const char* name)
+{
+    size_t size = strlen(name) + 1;
+    if (WindowsFolderTextUsed + size > WindowsFolderTextSize) {
+        size_t grown = 2 * WindowsFolderTextSize + size + 65536;
+        char* text = (char*)(WindowsFolderText ? LocalReAlloc(WindowsFolderText, grown, LMEM_MOVEABLE)
+                                               : LocalAlloc(LMEM_FIXED, grown));
+        if (!text)
+            return 0;
+        WindowsFolderText = text;
+        WindowsFolderTextSize = grown;
+    }
+    char* copy = WindowsFolderText + WindowsFolderTextUsed;
+    memcpy(copy, name, size);
+    CharLowerBuffA(copy, (DWORD)(size - 1));
+    WindowsFolderTextUsed += size;
+    ++WindowsFolderNameCount;
+    return 1;
+}
+
+static int AddWindowsFolder(UINT (WINAPI* folderOf)(LPSTR, UINT))
+{
+    char folder[MAX_PATH + 1], pattern[MAX_PATH + 1];
+    UINT length = folderOf(folder, sizeof folder);
+    if (!length || length >= sizeof folder || !JoinPath(pattern, sizeof pattern, folder, "*"))
+        return 0;
+    WIN32_FIND_DATAA found;
+    HANDLE search = FindFirstFileA(pattern, &found);
+    if (search == INVALID_HANDLE_VALUE)
+        return GetLastError() == ERROR_FILE_NOT_FOUND;
+    int listed = 1;
+    do {
+        listed = AddWindowsFolderName(found.cFileName) &&
+                 (!found.cAlternateFileName[0] || AddWindowsFolderName(found.cAlternateFileName));
+    } while (listed && FindNextFileA(search, &found));
+    FindClose(search);
+    return listed;
+}
+
+static int CompareNames(const void* a, const void* b)
+{
+    return strcmp(*(char* const*)a, *(char* const*)b);
+}
+
+static int ListWindowsFolders()
+{
+    if (!AddWindowsFolder(GetWindowsDirectoryA) || !AddWindowsFolder(GetSystemDirectoryA))
+        return 0;
+    WindowsFolderNames = (char**)LocalAlloc(LMEM_FIXED, (WindowsFolderNameCount + 1) * sizeof(char*));
+    if (!WindowsFolderNames)
+        return 0;
+    char* name = WindowsFolderText;
+    for (size_t i = 0; i < WindowsFolderNameCount; ++i, name += strlen(name) + 1)
+        WindowsFolderNames[i] = name;
+    qsort(WindowsFolderNames, WindowsFolderNameCount, sizeof(char*), CompareNames);
+    return 1;
+}
+
+// 1 when the Windows or the system folder may hold a file of this name (also
+// when they could not be listed).
+static int IsInWindowsFolders(const char* name)
+{
+    if (!WindowsFolderNames && !ListWindowsFolders()) {
+        ForgetWindowsFolders();
+        return 1;
+    }
+    char lower[MAX_PATH + 1];
+    if (!CopyText(lower, sizeof lower, name))
+        return 1;
+    CharLowerBuffA(lower, (DWORD)strlen(lower));
+    const char* key = lower;
+    return bsearch(&key, WindowsFolderNames, WindowsFolderNameCount, sizeof(char*), CompareNames) != NULL;
 }
 
 // ---- File versions ----------------------------------------------------------------
@@ -234,6 +372,7 @@ void FormatCopyErrorText(int code, const char* file, DWORD lastError, char* out,
 
 static INT_PTR RunDialog(int templateId, DLGPROC procedure, LPARAM param)
 {
+    ShowWaitingProgressStatus();  // the progress dialog behind it names the file of the moment
     if (DialogHook)
         return DialogHook(templateId, param);
     return DialogBoxParamA((HINSTANCE)LanguageDriver, MAKEINTRESOURCEA(templateId), GetActiveWindow(), procedure,
@@ -316,7 +455,7 @@ int CopyCallback(int type, int number, char* text)
             char status[MAX_PATH + 1];
             if (GetLineField(text, 2, status, sizeof status)) {
                 char format[256];
-                SetProgressStatus(StatusLine2, LoadText(IDS_COPYING_FILE, format), status);
+                UpdateProgressStatus(StatusLine2, LoadText(IDS_COPYING_FILE, format), status);
             }
             EntryWeight = InfGetIntField(text, 3, 10);
         } else if (number == 100) {
@@ -324,7 +463,7 @@ int CopyCallback(int type, int number, char* text)
         } else {
             ProgressSetPos(EntryBase + MulDiv(number, EntryWeight, 100));
         }
-        return PumpMessages() ? 1 : 0;
+        return PumpMessagesWhenDue() ? 1 : 0;
     case CopyCbInsertDisk:
         return AskForDisk((char)number, text);
     case CopyCbErrorBoxesOff:
@@ -348,14 +487,17 @@ int InstallCopyList(const char* section, char diskId)
         GetLineField(line, 1, entry, sizeof entry);
         GetLineField(line, 2, target, sizeof target);
         int asked = entry[0] == '?';
+        if (asked && IsDeclinedPart(entry + 1))
+            continue;
         int result = InstallCopyEntry(entry, target, CopyCallback, 0, diskId);
-        if (asked && entry[0] != '?') {
-            // The answer stands for the later disk passes: mark the part in
-            // the script itself ("?name" becomes "#name", or "!name" when
-            // declined).
+        if (asked && entry[0] == '#') {
+            // The answer stands for the later disk passes: "?name" becomes
+            // "#name" in the script itself.
             char* mark = strchr(line, '?');
             if (mark)
-                *mark = entry[0];
+                *mark = '#';
+        } else if (asked && !result) {
+            RememberDeclinedPart(entry + 1);
         }
         if (result)
             return 0;
@@ -452,18 +594,15 @@ int InstallCopyEntry(char* entry, const char* targetFolder, CopyCallbackProc cal
         return CopyFailed;
     }
 
-    // An optional part is asked for once per installation: the answer turns
-    // "?" into "#" (install) or "!" (declined), which the later disk passes
-    // see without asking again.
-    if (entry[0] == '!')
-        return CopyNoError;
+    // An optional part is asked for: Yes turns "?" into "#" in `entry`, No
+    // leaves it as it is (the copy list remembers both answers for the later
+    // disk passes).
     if (entry[0] == '?') {
         char format[256], question[MAX_PATH + 300];
         FormatText(question, sizeof question, LoadText(IDS_INSTALL_PART_QUESTION, format), entry + 1);
-        int yes = SetupBox(NULL, question, "Setup...", MB_YESNO | MB_TASKMODAL) == IDYES;
-        entry[0] = yes ? '#' : '!';
-        if (!yes)
+        if (SetupBox(NULL, question, "Setup...", MB_YESNO | MB_TASKMODAL) != IDYES)
             return CopyNoError;
+        entry[0] = '#';
     }
     InfLine sectionLine = NULL;
     if (entry[0] == '#') {
@@ -501,7 +640,7 @@ int InstallCopyEntry(char* entry, const char* targetFolder, CopyCallbackProc cal
 int InstallFileSpec(const char* named, const char* targetFolder, CopyCallbackProc callback)
 {
     char format[256];
-    SetProgressStatus(StatusLine3, LoadText(IDS_FROM_STATUS, format), named);
+    UpdateProgressStatus(StatusLine3, LoadText(IDS_FROM_STATUS, format), named);
     if (!HasWildcard(GetFileNamePart(named)))
         return InstallSingleFile(named, targetFolder, callback);
 
@@ -531,31 +670,41 @@ int InstallFileSpec(const char* named, const char* targetFolder, CopyCallbackPro
 
 // ---- Date decision ------------------------------------------------------------------
 
-int AskOverwriteByDate(const char* target, const FILETIME* sourceTime)
+// The date decision with the target's last-write time known (NULL: the
+// target is missing).
+static int DecideOverwrite(const char* target, const FILETIME* targetTime, const FILETIME* sourceTime)
 {
     if (CurrentFileFlags & (FileOverwriteAlways | FileVer))
         return IDYES;
-    // A target held open by another process is there all the same: the
-    // flags and the question apply to it.
-    FILETIME targetTime;
-    if (!GetWriteTime(target, &targetTime))
+    if (!targetTime)
         return IDYES;
     if (CurrentFileFlags & FileOverwriteNever)
         return IDNO;
-    int sourceOlder = CompareFileTime(sourceTime, &targetTime) < 0;
+    int sourceOlder = CompareFileTime(sourceTime, targetTime) < 0;
     if (!sourceOlder && !(CurrentFileFlags & FileOverwriteAsk))
         return IDYES;
 
     SYSTEMTIME s, t;
     ToSystemTime(sourceTime, &s);
-    ToSystemTime(&targetTime, &t);
+    ToSystemTime(targetTime, &t);
     char format[256], question[MAX_PATH + 400];
     FormatText(question, sizeof question, LoadText(sourceOlder ? IDS_OVERWRITE_OLDER : IDS_OVERWRITE_NEWER, format), target,
                s.wDay, s.wMonth, s.wYear, s.wHour, s.wMinute, t.wDay, t.wMonth, t.wYear, t.wHour, t.wMinute);
     return SetupBox(MainWindow, question, "Setup...", MB_YESNOCANCEL | MB_ICONQUESTION);
 }
 
+int AskOverwriteByDate(const char* target, const FILETIME* sourceTime)
+{
+    // A target held open by another process is there all the same: the
+    // flags and the question apply to it.
+    FILETIME targetTime;
+    return DecideOverwrite(target, GetWriteTime(target, &targetTime) ? &targetTime : NULL, sourceTime);
+}
+
 // ---- Block copy ---------------------------------------------------------------------
+
+// The block both copies go through.
+static char CopyBlock[1 << 20];
 
 int CopyPlainFile(const char* source, const char* targetFolder, CopyCallbackProc callback)
 {
@@ -568,8 +717,20 @@ int CopyPlainFile(const char* source, const char* targetFolder, CopyCallbackProc
                             NULL);
     if (in == INVALID_HANDLE_VALUE)
         return CopyFileNotFound;
-    HANDLE out = CreateFileA(target, GENERIC_WRITE, 0, NULL, CREATE_ALWAYS,
-                             FILE_FLAG_SEQUENTIAL_SCAN | FILE_ATTRIBUTE_ARCHIVE, NULL);
+    // The copy goes into a new file of its own in the target's folder and
+    // takes the target's place only when it is complete: a copy that fails or
+    // is cancelled (a repair cut short) leaves the installed file as it was.
+    char temp[MAX_PATH + 1];
+    HANDLE out = INVALID_HANDLE_VALUE;
+    if (GetTempFileNameA(targetFolder, "ins", 0, temp)) {
+        out = CreateFileA(temp, GENERIC_WRITE, 0, NULL, CREATE_ALWAYS, FILE_FLAG_SEQUENTIAL_SCAN | FILE_ATTRIBUTE_ARCHIVE,
+                          NULL);
+        if (out == INVALID_HANDLE_VALUE) {
+            DWORD error = GetLastError();
+            DeleteFileA(temp);
+            SetLastError(error);
+        }
+    }
     if (out == INVALID_HANDLE_VALUE) {
         DWORD error = GetLastError();
         CloseHandle(in);
@@ -581,18 +742,17 @@ int CopyPlainFile(const char* source, const char* targetFolder, CopyCallbackProc
         size.QuadPart = 0;
     const LONGLONG units = size.QuadPart / 256 + 1;
     LONGLONG left = size.QuadPart;
-    static char block[16384];
     int result = CopyNoError;
     DWORD error = 0;
     while (left > 0 && !AbortFlag) {
-        DWORD want = left < (LONGLONG)sizeof block ? (DWORD)left : (DWORD)sizeof block;
+        DWORD want = left < (LONGLONG)sizeof CopyBlock ? (DWORD)left : (DWORD)sizeof CopyBlock;
         DWORD got = 0, put = 0;
-        if (!ReadFile(in, block, want, &got, NULL) || got != want) {
+        if (!ReadFile(in, CopyBlock, want, &got, NULL) || got != want) {
             error = GetLastError();
             result = CopyReadFault;
             break;
         }
-        if (!WriteFile(out, block, want, &put, NULL) || put != want) {
+        if (!WriteFile(out, CopyBlock, want, &put, NULL) || put != want) {
             error = GetLastError();
             result = CopyWriteFault;
             break;
@@ -602,22 +762,28 @@ int CopyPlainFile(const char* source, const char* targetFolder, CopyCallbackProc
         if (!callback(CopyCbProgress, percent, NULL))
             AbortFlag = 1;
     }
-    if (result) {
-        CloseHandle(out);
-        DeleteFileA(target);
-        CloseHandle(in);
+    FILETIME written;
+    if (!result && GetFileTime(in, NULL, NULL, &written))
+        SetFileTime(out, NULL, NULL, &written);
+    CloseHandle(out);
+    CloseHandle(in);
+    if (result || AbortFlag) {
+        DeleteFileA(temp);  // the target, if there is one, stays untouched
         SetLastError(error);
         return result;
     }
-    FILETIME written;
-    if (GetFileTime(in, NULL, NULL, &written))
-        SetFileTime(out, NULL, NULL, &written);
-    CloseHandle(out);
-    if (AbortFlag)
-        DeleteFileA(target);  // a cancelled copy leaves no half file
-    else
-        WriteLogEntry(LogFileInstalled, target);
-    CloseHandle(in);
+    if (!MoveFileExA(temp, target, MOVEFILE_REPLACE_EXISTING)) {
+        // A target in use or write-protected is replaced through the
+        // file-replacement functions, now or at the next restart.
+        error = GetLastError();
+        if (GetFileAttributesA(target) == INVALID_FILE_ATTRIBUTES) {
+            DeleteFileA(temp);
+            SetLastError(error);
+            return CopyWriteFault;
+        }
+        ReplaceFileOrDefer(target, temp);
+    }
+    WriteLogEntry(LogFileInstalled, target);
     return CopyNoError;
 }
 
@@ -649,43 +815,11 @@ static int MakeTempCopy(const char* source, const char* destFolder, char* tempNa
     return CopyText(tempName, size, GetFileNamePart(tempPath));
 }
 
-// 1 when the file starts with the mark of an LZ-compressed file ("SZDD").
-static int IsLzCompressed(const char* path)
+// The result bit of VerInstallFileA that stands for a failed copy with this
+// Windows error.
+static DWORD VifOfCopyError(DWORD error, const char* source)
 {
-    static const unsigned char mark[8] = {'S', 'Z', 'D', 'D', 0x88, 0xf0, 0x27, 0x33};
-    unsigned char head[8];
-    DWORD got = 0;
-    HANDLE file = CreateFileA(path, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, NULL, OPEN_EXISTING, 0, NULL);
-    if (file == INVALID_HANDLE_VALUE)
-        return 0;
-    int compressed = ReadFile(file, head, sizeof head, &got, NULL) && got == sizeof head && !memcmp(head, mark, 8);
-    CloseHandle(file);
-    return compressed;
-}
-
-// Copies a source to a destination where no file of its name exists; the
-// result bits as VerInstallFileA gives them, or CopyNewFileExists when a file
-// of that name turned up after all.
-const DWORD CopyNewFileExists = 0xffffffff;
-static DWORD CopyNewFile(const char* source, const char* destFolder, const char* destName)
-{
-    char dest[MAX_PATH + 1];
-    if (!JoinPath(dest, sizeof dest, destFolder, destName))
-        return VIF_CANNOTCREATE;
-    if (CopyFileA(source, dest, TRUE)) {
-        // CopyFileA takes over the source's read-only attribute (a CD-ROM
-        // medium); an installed file is writable, as one that the version
-        // installation expands is, so that updates and sweepout can replace
-        // and delete it.
-        DWORD attributes = GetFileAttributesA(dest);
-        if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY))
-            SetFileAttributesA(dest, attributes & ~FILE_ATTRIBUTE_READONLY);
-        return 0;
-    }
-    switch (GetLastError()) {
-    case ERROR_FILE_EXISTS:
-    case ERROR_ALREADY_EXISTS:
-        return CopyNewFileExists;
+    switch (error) {
     case ERROR_FILE_NOT_FOUND:
     case ERROR_PATH_NOT_FOUND:
         return GetFileAttributesA(source) == INVALID_FILE_ATTRIBUTES ? VIF_CANNOTREADSRC : VIF_CANNOTCREATE;
@@ -701,6 +835,67 @@ static DWORD CopyNewFile(const char* source, const char* destFolder, const char*
     default:
         return VIF_CANNOTCREATE;
     }
+}
+
+// Copies a source to a destination where no file of its name exists, with
+// one open of the source, whose first block also shows the mark of an
+// LZ-compressed file ("SZDD"): such a file is left to the version
+// installation, which expands it.  The result bits as VerInstallFileA gives
+// them, or NotCopiedHere when the file is compressed or a file of its name
+// turned up after all.  The copy takes the source's attributes, but is never
+// read-only (a CD-ROM medium gives read-only files; an installed file is
+// writable, as one the version installation expands is, so that updates and
+// sweepout can replace and delete it), and its times.
+const DWORD NotCopiedHere = 0xffffffff;
+static DWORD CopyNewFile(const char* source, const WIN32_FILE_ATTRIBUTE_DATA* sourceData, const char* destFolder,
+                         const char* destName)
+{
+    static const unsigned char lzMark[8] = {'S', 'Z', 'D', 'D', 0x88, 0xf0, 0x27, 0x33};
+    char dest[MAX_PATH + 1];
+    if (!JoinPath(dest, sizeof dest, destFolder, destName))
+        return VIF_CANNOTCREATE;
+    HANDLE in = CreateFileA(source, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, NULL, OPEN_EXISTING,
+                            FILE_FLAG_SEQUENTIAL_SCAN, NULL);
+    if (in == INVALID_HANDLE_VALUE)
+        return VifOfCopyError(GetLastError(), source);
+    DWORD got = 0;
+    if (!ReadFile(in, CopyBlock, sizeof CopyBlock, &got, NULL)) {
+        DWORD error = GetLastError();
+        CloseHandle(in);
+        return VifOfCopyError(error, source);
+    }
+    if (got >= sizeof lzMark && !memcmp(CopyBlock, lzMark, sizeof lzMark)) {
+        CloseHandle(in);
+        return NotCopiedHere;
+    }
+    DWORD attributes = sourceData->dwFileAttributes & ~(FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_DIRECTORY);
+    HANDLE out = CreateFileA(dest, GENERIC_WRITE, 0, NULL, CREATE_NEW, attributes ? attributes : FILE_ATTRIBUTE_NORMAL,
+                             NULL);
+    if (out == INVALID_HANDLE_VALUE) {
+        DWORD error = GetLastError();
+        CloseHandle(in);
+        return error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS ? NotCopiedHere
+                                                                             : VifOfCopyError(error, source);
+    }
+    DWORD result = 0;
+    while (got) {
+        DWORD put = 0;
+        if (!WriteFile(out, CopyBlock, got, &put, NULL) || put != got) {
+            result = VifOfCopyError(GetLastError(), source);
+            break;
+        }
+        if (!ReadFile(in, CopyBlock, sizeof CopyBlock, &got, NULL)) {
+            result = VIF_CANNOTREADSRC;
+            break;
+        }
+    }
+    if (!result)
+        SetFileTime(out, &sourceData->ftCreationTime, &sourceData->ftLastAccessTime, &sourceData->ftLastWriteTime);
+    CloseHandle(out);
+    CloseHandle(in);
+    if (result)
+        DeleteFileA(dest);  // no half file
+    return result;
 }
 
 // Puts the temporary copy in place of the installed file in destFolder: our
@@ -771,8 +966,15 @@ int InstallSingleFile(const char* sourcePath, const char* targetFolder, CopyCall
         SetLastError(ERROR_FILENAME_EXCED_RANGE);
         return CopyWriteFault;
     }
+    // The target is asked for once: its date decides and is shown in the
+    // version question.  A target held open by another process is there all
+    // the same: the flags and the question apply to it.
+    WIN32_FILE_ATTRIBUTE_DATA targetData;
+    int targetFound = GetFileAttributesExA(target, GetFileExInfoStandard, &targetData);
+    int targetIsFile = targetFound && !(targetData.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY);
     FILETIME targetTime = {0, 0};
-    GetWriteTime(target, &targetTime);  // shown in the version question
+    if (targetIsFile)
+        targetTime = targetData.ftLastWriteTime;
 
     // The source, or its LZ-compressed form whose name ends in '_'.
     if (!source[0])
@@ -796,7 +998,7 @@ int InstallSingleFile(const char* sourcePath, const char* targetFolder, CopyCall
     callback(CopyCbProgress, 0, NULL);
 
     for (;;) {
-        int answer = AskOverwriteByDate(target, &sourceTime);
+        int answer = DecideOverwrite(target, targetIsFile ? &targetTime : NULL, &sourceTime);
         if (answer == IDNO) {
             if (!(CurrentFileFlags & FileSysDll))
                 WriteLogEntry(LogFileKept, target);
@@ -827,24 +1029,31 @@ int InstallSingleFile(const char* sourcePath, const char* targetFolder, CopyCall
     CopyText(destName, sizeof destName, lzName ? GetFileNamePart(target) : sourceName);
 
     char currentFolder[MAX_PATH + 1] = "", destFolder[MAX_PATH + 1] = "";
-    UINT currentLength = sizeof currentFolder, destLength = sizeof destFolder;
-    char appFolder[MAX_PATH + 1];
-    CopyText(appFolder, sizeof appFolder, targetFolder);
-    VerFindFileA((CurrentFileFlags & FileSysDll) ? VFFF_ISSHAREDFILE : 0, destName, NULL, appFolder,
-                 currentFolder, &currentLength, destFolder, &destLength);
+    int elsewhere = (CurrentFileFlags & FileSysDll) || lzName || targetFound || IsInWindowsFolders(destName);
+    if (elsewhere) {
+        UINT currentLength = sizeof currentFolder, destLength = sizeof destFolder;
+        char appFolder[MAX_PATH + 1];
+        CopyText(appFolder, sizeof appFolder, targetFolder);
+        VerFindFileA((CurrentFileFlags & FileSysDll) ? VFFF_ISSHAREDFILE : 0, destName, NULL, appFolder,
+                     currentFolder, &currentLength, destFolder, &destLength);
+    }
+    // Otherwise no copy exists in the target, Windows or system folder, which
+    // is VerFindFileA's answer "none, install into the target folder".
     if (!destFolder[0])
         CopyText(destFolder, sizeof destFolder, targetFolder);
+    if (lstrcmpiA(destFolder, targetFolder) != 0)
+        ForgetWindowsFolders();  // a file may go there now
 
     char tempName[MAX_PATH + 1] = "";
     UINT tempLength = sizeof tempName;
-    DWORD vif = CopyNewFileExists;
-    if (!currentFolder[0] && !lzName && !IsLzCompressed(source)) {
+    DWORD vif = NotCopiedHere;
+    if (!currentFolder[0] && !lzName) {
         // No copy of the file exists yet, so there is no version to compare:
         // a plain copy does what VerInstallFileA would do, several times
         // faster (Wine's copies through LZ in small blocks).
-        vif = CopyNewFile(source, destFolder, destName);
+        vif = CopyNewFile(source, &sourceData, destFolder, destName);
     }
-    if (vif == CopyNewFileExists) {
+    if (vif == NotCopiedHere) {
         vif = VerInstallFileA(VIFF_DONTDELETEOLD | ((CurrentFileFlags & FileOverwriteAlways) ? VIFF_FORCEINSTALL : 0),
                                 sourceName, destName, sourceFolder, destFolder, currentFolder, tempName, &tempLength);
     }

@@ -62,7 +62,7 @@ const LONGLONG BlockCopyThreshold = 16777216;
 int InstallCopyList(const char* section, char diskId);
 
 // One copy-list line: entry ("?section", "#section" or a source
-// pattern; an answered "?" becomes "#" in `entry`) and target folder.
+// pattern; a "?" answered Yes becomes "#" in `entry`) and target folder.
 // Mode is always 0.
 int InstallCopyEntry(char* entry, const char* targetFolder, CopyCallbackProc callback, int mode, char diskId);
 
@@ -72,7 +72,8 @@ int InstallFileSpec(const char* pattern, const char* targetFolder, CopyCallbackP
 // One source file into a folder: dates, versions, LZ, in-use replacement.
 int InstallSingleFile(const char* source, const char* targetFolder, CopyCallbackProc callback);
 
-// Block copy of a large file into a folder, with progress.
+// Block copy of a large file into a folder, with progress: into a temporary
+// file beside the target, which takes the target's place only when complete.
 int CopyPlainFile(const char* source, const char* targetFolder, CopyCallbackProc callback);
 
 // The date decision for an existing target: 6 install, 7 keep, 2 cancel.

@@ -191,9 +191,18 @@ int GetDiskPath(char id, char* out, size_t size)
     char value[TEXT_BUFFER_SIZE * 2];
     if (!line || !InfFindKey(line, key, value, sizeof value))
         return 0;
-    // Field 1 of the disk's line: its folder.
+    // Field 1 of the disk's line: its folder.  It is read from the line
+    // itself, where a folder in double quotes keeps a "," it holds (the key's
+    // value has lost those quotes when the folder stands alone); a value read
+    // through "$INI(" is split as read.
     char folder[TEXT_BUFFER_SIZE];
-    if (!GetLineField(value, 1, folder, sizeof folder))
+    InfLine keyLine = line;
+    char lineKey[TEXT_BUFFER_SIZE];
+    while (keyLine && !(GetLineField(keyLine, 0, lineKey, sizeof lineKey) && EqualNoCase(lineKey, key)))
+        keyLine = InfNextLine(keyLine);
+    const char* assigned = keyLine ? strchr(keyLine, '=') : NULL;
+    const char* source = assigned && !StartsWithNoCase(assigned + 1, "$INI(") ? keyLine : value;
+    if (!GetLineField(source, 1, folder, sizeof folder))
         folder[0] = 0;
     if (folder[0] && folder[0] != '.')
         return CopyText(out, size, folder), 1;

@@ -36,11 +36,52 @@ LRESULT SendToBar(UINT message, int n) {
     return SendDlgItemMessageA(progressDialog, kBarId, message, static_cast<WPARAM>(n), 0);
 }
 
+// What the bar shows for its range and position: the percentage and the
+// pixel column where its colours swap.
+struct BarFace {
+    int percent;
+    int split;
+};
+
+BarFace FaceOf(HWND bar) {
+    RECT r;
+    GetClientRect(bar, &r);
+    InflateRect(&r, -1, -1);
+    LONG range = GetWindowLongA(bar, BarRangeOffset);
+    LONG pos = GetWindowLongA(bar, BarPosOffset);
+    if (range == 0) range = 1;
+    if (pos > range) pos = range;
+    BarFace face = {static_cast<int>(static_cast<LONGLONG>(pos) * 100 / range),
+                    static_cast<int>(static_cast<LONGLONG>(pos) * r.right / range) + 1};
+    return face;
+}
+
+// The bar and the status lines are redrawn at once at most this often while
+// files are copied; in between their new state waits for the next message
+// pump (which the copy engine runs as often).
+const DWORD kRedrawInterval = 50;
+
+DWORD barPaintedAt;
+bool barPainted;
+
+bool Due(DWORD* shownAt, bool* shown) {
+    DWORD now = GetTickCount();
+    if (*shown && now - *shownAt < kRedrawInterval) return false;
+    *shownAt = now;
+    *shown = true;
+    return true;
+}
+
+// A new value changes the bar only where what it shows changes; it is
+// painted at once unless it was painted less than 50 ms ago.
 void StoreBarValue(HWND bar, int offset, LONG value) {
     if (GetWindowLongA(bar, offset) == value) return;
+    BarFace before = FaceOf(bar);
     SetWindowLongA(bar, offset, value);
+    BarFace after = FaceOf(bar);
+    if (after.percent == before.percent && after.split == before.split) return;
     InvalidateRect(bar, NULL, FALSE);
-    UpdateWindow(bar);
+    if (Due(&barPaintedAt, &barPainted)) UpdateWindow(bar);
 }
 
 void PaintBar(HWND bar) {
@@ -75,6 +116,31 @@ int TextWidth(HDC dc, const char *text) {
     SIZE s;
     GetTextExtentPoint32A(dc, text, static_cast<int>(strlen(text)), &s);
     return s.cx;
+}
+
+// Formats into text (size bytes); a text longer than that loses characters
+// from its middle, replaced by "...", never its end, where a path's file name
+// stands.
+void FormatKeepingTheEnd(char *text, size_t size, const char *format, va_list args) {
+    va_list measure;
+    va_copy(measure, args);
+    int length = vsnprintf(NULL, 0, format, measure);
+    va_end(measure);
+    char *full = length > 0 ? static_cast<char *>(LocalAlloc(LMEM_FIXED, static_cast<size_t>(length) + 1)) : NULL;
+    if (!full) {
+        vsnprintf(text, size, format, args);  // bounded: without memory the end is cut
+        return;
+    }
+    vsnprintf(full, static_cast<size_t>(length) + 1, format, args);
+    if (static_cast<size_t>(length) < size) {
+        CopyText(text, size, full);
+    } else {
+        size_t tail = (size - 4) / 2, head = size - 4 - tail;
+        CopyTextN(text, size, full, head);
+        AppendText(text, size, "...");
+        AppendText(text, size, full + length - tail);
+    }
+    LocalFree(full);
 }
 
 }  // namespace
@@ -120,38 +186,102 @@ int SetProgressItemText(int controlId, const char *text) {
     return 1;
 }
 
-int SetProgressStatus(int controlId, const char *format, ...) {
-    char text[200];
-    va_list args;
-    va_start(args, format);
-    vsnprintf(text, sizeof text, format, args);  // bounded: a long path is cut, never overrun
-    va_end(args);
-    HWND control = progressDialog ? GetDlgItem(progressDialog, controlId) : NULL;
-    if (!control) return 0;
+namespace {
 
-    // A text wider than the line loses ever more characters from its middle,
-    // replaced by "...", until it fits or nothing more can go.
+const int kStatusLength = 200;
+
+// The text without i characters of its middle, which "..." replaces.
+void Shorten(const char *text, int length, int i, char *out, size_t size) {
+    int head = (length - i) / 2;
+    CopyTextN(out, size, text, head);
+    AppendText(out, size, "...");
+    AppendText(out, size, text + head + i);
+}
+
+// Shows a status text in its line: a text wider than the line loses ever more
+// characters from its middle, replaced by "...", until it fits or nothing
+// more can go.  Each character more that goes makes the text narrower, so the
+// fewest that make it fit are found by halving.
+void ShowStatusText(int controlId, char *text) {
+    HWND control = progressDialog ? GetDlgItem(progressDialog, controlId) : NULL;
+    if (!control) return;
     RECT client;
     GetClientRect(control, &client);
     HDC dc = GetDC(control);
     HGDIOBJ old = SelectObject(dc, reinterpret_cast<HGDIOBJ>(SendMessageA(control, WM_GETFONT, 0, 0)));
-    if (TextWidth(dc, text) > client.right) {
-        int length = static_cast<int>(strlen(text));
-        char shortened[sizeof text + 3] = "";
-        bool tooWide = true;
-        for (int i = 4; i < length && tooWide; ++i) {
-            int head = (length - i) / 2;
-            CopyTextN(shortened, sizeof shortened, text, head);
-            AppendText(shortened, sizeof shortened, "...");
-            AppendText(shortened, sizeof shortened, text + head + i);
-            tooWide = TextWidth(dc, shortened) > client.right;
+    int length = static_cast<int>(strlen(text));
+    if (length > 4 && TextWidth(dc, text) > client.right) {
+        char shortened[kStatusLength + 3];
+        int low = 4, high = length - 1;  // the last one tried stands when none fits
+        while (low < high) {
+            int middle = (low + high) / 2;
+            Shorten(text, length, middle, shortened, sizeof shortened);
+            if (TextWidth(dc, shortened) > client.right) low = middle + 1;
+            else high = middle;
         }
-        if (shortened[0]) CopyText(text, sizeof text, shortened);
+        Shorten(text, length, low, shortened, sizeof shortened);
+        CopyText(text, kStatusLength, shortened);
     }
     SelectObject(dc, old);
     ReleaseDC(control, dc);
-    SetWindowTextA(control, text);
+    char shown[kStatusLength + 3];
+    if (GetWindowTextA(control, shown, sizeof shown) != static_cast<int>(strlen(text)) || strcmp(shown, text) != 0)
+        SetWindowTextA(control, text);
+}
+
+// The status lines 4001 to 4004 as UpdateProgressStatus keeps them: the text
+// waiting to be shown and when the line was last drawn.
+struct StatusLine {
+    char waiting[kStatusLength];
+    bool pending;
+    bool shown;
+    DWORD shownAt;
+};
+StatusLine statusLines[kLastStatusLine - kFirstStatusLine + 1];
+
+StatusLine *StatusLineOf(int controlId) {
+    if (controlId < kFirstStatusLine || controlId > kLastStatusLine) return NULL;
+    return &statusLines[controlId - kFirstStatusLine];
+}
+
+}  // namespace
+
+int SetProgressStatus(int controlId, const char *format, ...) {
+    char text[kStatusLength];
+    va_list args;
+    va_start(args, format);
+    FormatKeepingTheEnd(text, sizeof text, format, args);
+    va_end(args);
+    if (StatusLine *line = StatusLineOf(controlId)) line->pending = false;  // this text supersedes a waiting one
+    ShowStatusText(controlId, text);
     return 0;
+}
+
+int UpdateProgressStatus(int controlId, const char *format, ...) {
+    char text[kStatusLength];
+    va_list args;
+    va_start(args, format);
+    FormatKeepingTheEnd(text, sizeof text, format, args);
+    va_end(args);
+    StatusLine *line = StatusLineOf(controlId);
+    if (!line || Due(&line->shownAt, &line->shown)) {
+        if (line) line->pending = false;
+        ShowStatusText(controlId, text);
+    } else {
+        CopyText(line->waiting, sizeof line->waiting, text);
+        line->pending = true;
+    }
+    return 0;
+}
+
+void ShowWaitingProgressStatus(void) {
+    for (int id = kFirstStatusLine; id <= kLastStatusLine; ++id) {
+        StatusLine *line = StatusLineOf(id);
+        if (!line->pending) continue;
+        line->pending = false;
+        line->shownAt = GetTickCount();
+        ShowStatusText(id, line->waiting);
+    }
 }
 
 INT_PTR CALLBACK ProgressDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM) {

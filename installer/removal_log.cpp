@@ -2,6 +2,7 @@
 
 #include <string.h>
 
+#include "access_rights.h"
 #include "copy_engine.h"
 #include "line_field.h"
 #include "setup_box.h"
@@ -19,6 +20,21 @@ static char LogFilePath[MAX_PATH + 1];
 // One failure message per log: the user learns once that the uninstaller
 // will not find everything, not once per entry.
 static int LogFailureReported = 0;
+
+// Entries written before the copy phase started its log (AllocLogBuffer):
+// kept until the log file is open, and written right after the
+// application-name line of each log the copy phase starts (a target folder
+// that can't be created starts it again).
+static int BufferBeforeCopyPhase = 0;
+static char* EarlyEntries = NULL;
+static int EarlyEntriesPlaced = 0;
+
+// The log that an earlier installation left in the target folder: its lines
+// (NUL-terminated, line ends dropped) and a hash table of their offsets + 1,
+// so that a line it holds already is not written again.
+static char* KeptText = NULL;
+static DWORD* KeptIndex = NULL;
+static DWORD KeptIndexSize = 0;  // a power of two, or 0 without a kept log
 
 // Shared files counted in this log.  A file handled twice in one
 // installation (two copy lists, a retry) raises its count and is logged only
@@ -58,11 +74,98 @@ static void ForgetCountedShared()
     CountedSharedCount = 0;
 }
 
+static DWORD HashLine(const char* line)
+{
+    DWORD hash = 2166136261u;
+    for (; *line; ++line)
+        hash = (hash ^ (BYTE)*line) * 16777619u;
+    return hash;
+}
+
+// 1 when the kept log holds exactly this line (without its line end).
+static int KeptLogHolds(const char* line)
+{
+    if (!KeptIndexSize)
+        return 0;
+    for (DWORD slot = HashLine(line) & (KeptIndexSize - 1); KeptIndex[slot];
+         slot = (slot + 1) & (KeptIndexSize - 1))
+        if (strcmp(KeptText + KeptIndex[slot] - 1, line) == 0)
+            return 1;
+    return 0;
+}
+
+static void ForgetKeptLog()
+{
+    if (KeptText)
+        LocalFree(KeptText);
+    if (KeptIndex)
+        LocalFree(KeptIndex);
+    KeptText = NULL;
+    KeptIndex = NULL;
+    KeptIndexSize = 0;
+}
+
+// Takes in the text of the log found in the target folder (length bytes).
+// 0 when there is no memory for it.
+static int KeepLog(const char* text, DWORD length)
+{
+    ForgetKeptLog();
+    DWORD lines = 1;  // at most one more than the line ends
+    for (DWORD i = 0; i < length; ++i)
+        lines += text[i] == '\r' || text[i] == '\n';
+    DWORD size = 16;
+    while (size < 2 * (lines + 1))
+        size *= 2;
+    KeptText = (char*)LocalAlloc(LMEM_FIXED, length + 1);
+    KeptIndex = (DWORD*)LocalAlloc(LMEM_FIXED | LMEM_ZEROINIT, size * sizeof(DWORD));
+    if (!KeptText || !KeptIndex) {
+        ForgetKeptLog();
+        return 0;
+    }
+    KeptIndexSize = size;
+    memcpy(KeptText, text, length);
+    KeptText[length] = 0;
+    for (DWORD i = 0; i < length; ++i)
+        if (KeptText[i] == '\r' || KeptText[i] == '\n')
+            KeptText[i] = 0;
+    for (DWORD start = 0; start < length; start += (DWORD)strlen(KeptText + start) + 1) {
+        const char* line = KeptText + start;
+        if (!*line || KeptLogHolds(line))
+            continue;
+        DWORD slot = HashLine(line) & (size - 1);
+        while (KeptIndex[slot])
+            slot = (slot + 1) & (size - 1);
+        KeptIndex[slot] = start + 1;
+    }
+    return 1;
+}
+
+// 1 when the kept log counted this file in SharedDlls already ('a', 'b',
+// 'q' or 'r'): a repair takes no second reference for the same installation.
+static int CountedByKeptLog(const char* text)
+{
+    if (!KeptIndexSize)
+        return 0;
+    char line[LOG_ENTRY_TEXT_MAX + 2];
+    CopyText(line + 1, LOG_ENTRY_TEXT_MAX + 1, text);
+    for (const char* type = "abqr"; *type; ++type) {
+        line[0] = *type;
+        if (KeptLogHolds(line))
+            return 1;
+    }
+    return 0;
+}
+
 void AllocLogBuffer()
 {
-    if (LogBuffer)
+    if (LogBuffer && BufferBeforeCopyPhase && LogBuffer[0] && !EarlyEntries)
+        EarlyEntries = LogBuffer;  // entries that came before: kept
+    else if (LogBuffer)
         LocalFree(LogBuffer);
     LogBuffer = (char*)LocalAlloc(LMEM_FIXED | LMEM_ZEROINIT, LOG_BUFFER_SIZE);
+    BufferBeforeCopyPhase = 0;
+    EarlyEntriesPlaced = 0;
+    ForgetKeptLog();
     ForgetCountedShared();
     LogFailureReported = 0;
     LogFilePath[0] = 0;
@@ -80,13 +183,90 @@ static void WriteToLogFile(const char* data, DWORD length)
                    GetLastError());
 }
 
+// Writes each line of a text of entries (CR LF ended) through WriteLine.
+static void WriteLine(char type, const char* text);
+// With withoutNames, application-name lines are left out (the log has its
+// own, first and once).
+static void WriteEntries(const char* entries, int withoutNames = 0)
+{
+    char line[LOG_ENTRY_TEXT_MAX + 4];
+    for (const char* p = entries; *p;) {
+        size_t length = strcspn(p, "\r\n");
+        if (length && CopyTextN(line, sizeof line, p, length) && !(withoutNames && line[0] == 'A' + LogAppName))
+            WriteLine(line[0], line + 1);
+        p += length;
+        p += strspn(p, "\r\n");
+    }
+}
+
+static void PlaceEarlyEntries()
+{
+    if (!EarlyEntries || EarlyEntriesPlaced)
+        return;
+    EarlyEntriesPlaced = 1;
+    WriteEntries(EarlyEntries, 1);
+}
+
+// Reads the whole open file into new local memory (NUL-terminated); NULL when
+// it can't be read.
+static char* ReadWholeLog(HANDLE file, DWORD* length)
+{
+    LARGE_INTEGER size;
+    if (!GetFileSizeEx(file, &size) || size.QuadPart >= 0x7fffffff)
+        return NULL;
+    char* text = (char*)LocalAlloc(LMEM_FIXED, (SIZE_T)size.QuadPart + 1);
+    if (!text)
+        return NULL;
+    DWORD got = 0;
+    if (!ReadFile(file, text, (DWORD)size.QuadPart, &got, NULL) || got != (DWORD)size.QuadPart) {
+        LocalFree(text);
+        return NULL;
+    }
+    text[got] = 0;
+    *length = got;
+    return text;
+}
+
+PACL BuildLogFileAccessList()
+{
+    PSID administrators = NewWellKnownSid(WinBuiltinAdministratorsSid);
+    PSID system = NewWellKnownSid(WinLocalSystemSid);
+    PSID users = NewWellKnownSid(WinBuiltinUsersSid);
+    const AccessEntry entries[] = {
+        {administrators, FILE_ALL_ACCESS, 0},
+        {system, FILE_ALL_ACCESS, 0},
+        {users, FILE_GENERIC_READ, 0},
+    };
+    PACL list = NewAccessList(NULL, entries, 3);
+    LocalFree(administrators);
+    LocalFree(system);
+    LocalFree(users);
+    return list;
+}
+
+// The log tells sweepout what to delete: in a folder that users may write to,
+// a log they could change would turn sweepout into a tool that deletes what
+// they chose.  Its own list, inherited from nowhere, keeps it to the
+// administrators.
+static void ProtectLogFile(const char* path)
+{
+    PACL list = BuildLogFileAccessList();
+    if (list) {
+        ApplyAccessList(path, list, 1);
+        LocalFree(list);
+    }
+}
+
 int OpenLogFile(const char* path)
 {
     if (LogFileHandle != INVALID_HANDLE_VALUE)
         CloseHandle(LogFileHandle);
     LogFileHandle = INVALID_HANDLE_VALUE;
+    ForgetKeptLog();
     CopyText(LogFilePath, sizeof LogFilePath, path);
-    HANDLE file = CreateFileA(path, GENERIC_WRITE, FILE_SHARE_READ, NULL, CREATE_ALWAYS,
+    // A log that an earlier installation left here is kept: a repair or an
+    // update adds its entries to it, so that sweepout undoes both.
+    HANDLE file = CreateFileA(path, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, NULL, OPEN_ALWAYS,
                               FILE_ATTRIBUTE_NORMAL, NULL);
     if (file == INVALID_HANDLE_VALUE) {
         ReportOnce("Die Datei \"%s\" für die Deinstallation kann nicht angelegt werden "
@@ -96,13 +276,56 @@ int OpenLogFile(const char* path)
         return 0;
     }
     LogFileHandle = file;
-    if (LogBuffer) {
-        DWORD length = (DWORD)strnlen(LogBuffer, LOG_BUFFER_SIZE);
+    ProtectLogFile(path);
+    DWORD keptLength = 0;
+    char* kept = ReadWholeLog(file, &keptLength);
+    const char* buffered = LogBuffer ? LogBuffer : "";
+    if (kept && keptLength) {
+        KeepLog(kept, keptLength);
+        // The application-name line stays first and once.
+        const char* nameLine = NULL;
+        size_t nameLength = 0;
+        if (buffered[0] == 'A' + LogAppName) {
+            nameLine = buffered;
+            nameLength = strcspn(buffered, "\r\n");
+            buffered += nameLength;
+            buffered += strspn(buffered, "\r\n");
+        }
+        if (kept[0] != 'A' + LogAppName && nameLine) {
+            // The kept log lacks one: the whole file is written anew, the
+            // name line first.
+            SetFilePointer(file, 0, NULL, FILE_BEGIN);
+            WriteToLogFile(nameLine, (DWORD)nameLength);
+            WriteToLogFile("\r\n", 2);
+            WriteToLogFile(kept, keptLength);
+            SetEndOfFile(file);
+        } else {
+            SetFilePointer(file, 0, NULL, FILE_END);
+        }
+        if (kept[keptLength - 1] != '\n')
+            WriteToLogFile("\r\n", 2);  // a last line without its end
+        WriteEntries(buffered);
+    } else if (kept) {
+        // A new log (or an empty file): the buffered entries as they are.
+        DWORD length = (DWORD)strnlen(buffered, LOG_BUFFER_SIZE);
         if (length)
-            WriteToLogFile(LogBuffer, length);
+            WriteToLogFile(buffered, length);
+    } else {
+        // An existing log that can't be read: nothing of it is lost; the new
+        // entries follow it.
+        SetFilePointer(file, 0, NULL, FILE_END);
+        WriteEntries(buffered);
+    }
+    if (kept)
+        LocalFree(kept);
+    if (LogBuffer) {
         LocalFree(LogBuffer);
         LogBuffer = NULL;
     }
+    PlaceEarlyEntries();  // when no application-name line came before
+    if (EarlyEntries)
+        LocalFree(EarlyEntries);
+    EarlyEntries = NULL;
     return 1;
 }
 
@@ -112,6 +335,12 @@ void CloseLog()
         LocalFree(LogBuffer);
         LogBuffer = NULL;
     }
+    if (EarlyEntries) {
+        LocalFree(EarlyEntries);
+        EarlyEntries = NULL;
+    }
+    BufferBeforeCopyPhase = 0;
+    ForgetKeptLog();
     if (LogFileHandle != INVALID_HANDLE_VALUE) {
         CloseHandle(LogFileHandle);
         LogFileHandle = INVALID_HANDLE_VALUE;
@@ -166,11 +395,18 @@ static void WriteLine(char type, const char* text)
     AppendText(line, sizeof line, "\r\n");
     DWORD length = (DWORD)strlen(line);
     if (LogFileHandle != INVALID_HANDLE_VALUE) {
+        line[length - 2] = 0;
+        if (KeptLogHolds(line))
+            return;  // the kept log holds it already
+        line[length - 2] = '\r';
         WriteToLogFile(line, length);
         return;
     }
-    if (!LogBuffer)  // an entry before the copy phase starts a log of its own
+    if (!LogBuffer) {
+        // An entry before the copy phase: collected until the log starts.
         LogBuffer = (char*)LocalAlloc(LMEM_FIXED | LMEM_ZEROINIT, LOG_BUFFER_SIZE);
+        BufferBeforeCopyPhase = 1;
+    }
     // Only a log whose file could not be created outgrows the buffer, and the
     // user has been told about that file already; no half line is stored.
     if (LogBuffer && strnlen(LogBuffer, LOG_BUFFER_SIZE) + length < LOG_BUFFER_SIZE)
@@ -185,7 +421,7 @@ void WriteLogEntry(int kind, const char* text)
         if (CurrentFileFlags & FileShared) {
             if (AlreadyCounted(text))
                 return;
-            if (RaiseSharedCount(text)) {
+            if (CountedByKeptLog(text) || RaiseSharedCount(text)) {
                 RememberCounted(text);
                 kind |= LogFlagShared;
             }
@@ -194,6 +430,8 @@ void WriteLogEntry(int kind, const char* text)
             kind |= LogFlagSelfRegister;
     }
     WriteLine((char)('A' + kind), text);
+    if (kind == LogAppName)
+        PlaceEarlyEntries();  // right after the application-name line
 }
 
 // Writes each line of a removal section as `kind`: the line itself, its first

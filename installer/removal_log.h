@@ -9,12 +9,23 @@
 #include "log_kinds.h"  // LogEntryKind, LogFlagShared, LogFlagSelfRegister
 
 // Starts a new log: a fresh, empty buffer in place of any earlier one.
+// Entries written before the first call are kept; they follow the
+// application-name line.
 void AllocLogBuffer();
 
-// Creates the log file (an existing one is truncated) and moves the buffered
-// entries into it.  Returns 1 when the file is open.  A file that cannot be
-// created is reported once; the entries then stay in the buffer.
+// Opens the log file and moves the buffered entries into it.  A log that
+// an earlier installation left there is kept: the new entries follow its
+// own (its application-name line stays first and once, a line it holds
+// already is not written again, and a shared file it counted is not counted
+// a second time).  Returns 1 when the file is open.  A file that cannot be
+// opened is reported once; the entries then stay in the buffer.  The file
+// gets the access list of BuildLogFileAccessList.
 int OpenLogFile(const char* path);
+
+// The access list the log file gets when it is opened: full control for the
+// administrators and the system, reading for the users, nothing inherited;
+// LocalAlloc memory, NULL on failure.
+PACL BuildLogFileAccessList();
 
 // Writes one entry.  For kinds 0 and 1 the flags of the copy entry being
 // installed (CurrentFileFlags) add LogFlagShared, after raising the file's

@@ -10,13 +10,14 @@
 #include "setup_state.h"
 #include "text.h"
 #include "texts.h"
+#include "ui.h"
 
 static const char kCaption[] = "Setup...";
 
 typedef HRESULT(STDAPICALLTYPE* RegisterServerProc)();
 
 // A module of the other bitness: the 32-bit registration program of a 64-bit
-// Windows registers it, silently; setup waits for it.
+// Windows registers it, silently; setup waits for it with its windows alive.
 static void RegisterWithRegsvr32(const char* path)
 {
     char program[TEXT_BUFFER_SIZE];
@@ -37,7 +38,7 @@ static void RegisterWithRegsvr32(const char* path)
     // path can never change which program runs.
     if (!CreateProcessA(program, commandLine, NULL, NULL, FALSE, 0, NULL, NULL, &startup, &process))
         return;
-    WaitForSingleObject(process.hProcess, INFINITE);
+    WaitForProcessPumping(process.hProcess);
     CloseHandle(process.hThread);
     CloseHandle(process.hProcess);
 }

@@ -13,6 +13,7 @@
 #include "macros.h"
 #include "modules.h"
 #include "platform.h"
+#include "setup_box.h"
 #include "setup_resources.h"
 #include "setup_state.h"
 #include "stages.h"
@@ -89,14 +90,18 @@ int CreateMainWindow(HINSTANCE instance, HINSTANCE previousInstance) {
 // Lets the sequence go on with the next id of SelectedModuleList.
 const char *NextModuleId(const char *id) { return id + strlen(id) + 1; }
 
-int ConflictingProgramRemoved() {
-    int removing = 0;
+// Asks about every conflicting program; the worst outcome: an uninstaller
+// that could not be started before one that runs, before none.
+int CheckConflictingPrograms() {
+    int outcome = CollisionKept;
     for (InfLine line = InfFindSection(NULL, "Collisions"); line; line = InfNextLine(line)) {
         char name[TEXT_BUFFER_SIZE];
         GetLineField(line, 1, name, sizeof name);
-        if (CheckCollision(HKEY_LOCAL_MACHINE, name) || CheckCollision(HKEY_CURRENT_USER, name)) removing = 1;
+        int result = CheckCollision(HKEY_LOCAL_MACHINE, name);
+        if (result == CollisionKept) result = CheckCollision(HKEY_CURRENT_USER, name);
+        if (result > outcome) outcome = result;
     }
-    return removing;
+    return outcome;
 }
 
 void StartSound() {
@@ -366,8 +371,18 @@ int CheckCollision(HKEY root, const char *name) {
                    "wahrscheinlich zu Verarbeitungsfehlern kommen.\r\nMöchten Sie \"%s\" entfernen?",
                    display, display, display);
         if (ShowMessageBox(MainWindow, question, MB_YESNO, 8019) == IDYES) {
-            StartUninstallCommand(command);
-            result = 1;
+            result = CollisionRemoving;
+            if (!StartUninstallCommand(command)) {
+                // The user chose to remove the program and setup must not go
+                // on beside it: say why nothing happens, and end.
+                char text[2 * TEXT_BUFFER_SIZE + 600];
+                FormatText(text, sizeof text,
+                           "Das Deinstallationsprogramm von \"%s\" kann nicht gestartet werden:\r\n%s\r\n\r\n"
+                           "Setup wird beendet.",
+                           display, command);
+                SetupBox(MainWindow, text, kCaption, MB_ICONHAND);
+                result = CollisionUninstallNotStarted;
+            }
         }
     }
     RegCloseKey(key);
@@ -480,9 +495,7 @@ void RunProgramSection(HWND owner, const char *section, int wait) {
         si.cb = sizeof si;
         PROCESS_INFORMATION pi;
         if (!CreateProcessA(NULL, commandLine, NULL, NULL, FALSE, 0, NULL, NULL, &si, &pi)) continue;
-        while (PumpMessages() &&
-               MsgWaitForMultipleObjects(1, &pi.hProcess, FALSE, INFINITE, QS_ALLINPUT) != WAIT_OBJECT_0) {
-        }
+        WaitForProcessPumping(pi.hProcess);
         CloseHandle(pi.hThread);
         CloseHandle(pi.hProcess);
     }
@@ -540,7 +553,12 @@ int RunSetup(HINSTANCE instance, HINSTANCE previousInstance, const char *command
     }
     int defer = InfGetDottedInt("Morlin.DeferStart", 0);
     if (defer > 0) Sleep(static_cast<DWORD>(defer));  // a negative wait counts as none
-    if (ConflictingProgramRemoved()) return 0;
+    switch (CheckConflictingPrograms()) {
+    case CollisionRemoving:
+        return 0;  // the uninstallers run on; setup ends without its shut-down steps
+    case CollisionUninstallNotStarted:
+        return SetupExitUninstallNotStarted;
+    }
     StartSound();
 
     enum State { Target, Space, Terms, Type, Modules, Copy } state = Target;

@@ -16,7 +16,9 @@ extern HMODULE Ctl3dModule;                 // the optional "CTL3D32.DLL", or no
 
 // The whole installation (WinMain): 1 after the shut-down steps of a completed
 // or cancelled wizard or a restart; 0 when setup stops without them, fails to
-// start, or an installation is aborted in its copy phase.
+// start, or an installation is aborted in its copy phase;
+// SetupExitUninstallNotStarted when a conflicting program's uninstaller could
+// not be started.
 int RunSetup(HINSTANCE instance, HINSTANCE previousInstance, const char* commandTail, int showCommand);
 
 // Start-up up to the first slideshow screen: 1 ready, 0 failed.
@@ -38,8 +40,15 @@ void LoadCtl3d(HINSTANCE instance);
 int LoadLanguageDriver(HINSTANCE instance);
 
 // Asks whether a conflicting installed program (Uninstall subkey `name` under
-// `root`) is to be removed and starts its uninstall command on Yes: 1 then.
+// `root`) is to be removed and starts its uninstall command on Yes.
+// CollisionRemoving when it started; CollisionUninstallNotStarted (after
+// saying so) when the command could not be started; else CollisionKept.
+enum { CollisionKept = 0, CollisionRemoving = 1, CollisionUninstallNotStarted = 2 };
 int CheckCollision(HKEY root, const char* name);
+
+// setup's exit code when the user chose to remove a conflicting program whose
+// uninstall command could not be started.
+enum { SetupExitUninstallNotStarted = 2 };
 
 // Starts an uninstall command: a quoted or ".exe"-ended program path is the
 // program, the rest its parameters; the program is named to CreateProcessA

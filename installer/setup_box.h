@@ -1,6 +1,6 @@
-// The plain Windows message boxes that the copy engine and the removal log
-// show (the overwrite and version questions, the optional-part question, the
-// log failure).  They pass through here so that tests can read the text and
+// The plain Windows message boxes that the copy engine, the removal log and
+// the warnings show (the overwrite and version questions, the optional-part
+// question, the log failure, ShowWarning's messages).  They pass through here so that tests can read the text and
 // caption and give the answer.
 #pragma once
 

@@ -2,11 +2,13 @@
 // restart at its end.
 #include "system_changes.h"
 
+#include <aclapi.h>
 #include <objbase.h>
 #include <shlobj.h>
 #include <stdlib.h>
 #include <string.h>
 
+#include "access_rights.h"
 #include "conditions.h"   // IsAdministrator, ReadRegistryString
 #include "inf_script.h"
 #include "line_field.h"
@@ -16,6 +18,7 @@
 #include "removal_log.h"
 #include "setup_resources.h"
 #include "stages.h"
+#include "system_folders.h"  // IsProtectedFolder, IsProgramFilesRoot
 #include "text.h"
 #include "ui.h"
 
@@ -57,6 +60,22 @@ static HKEY ResolveRoot(const char* name, const char** logName)
     return HKEY_CLASSES_ROOT;
 }
 
+// Logs a registry key (data NULL) or value (its data after "="): a name that
+// holds a ",", "=" or double quote is written in double quotes, so that
+// sweepout reads it back whole instead of a shorter name that would be
+// another key or value.
+static void LogRegistryName(int kind, const char* name, const char* data)
+{
+    char quoted[FIELD_SIZE * 2 + 2], entry[FIELD_SIZE * 4];
+    if (!QuoteLineField(name, quoted, sizeof quoted))
+        return;
+    if (data)
+        FormatText(entry, sizeof entry, "%s=%s", quoted, data);
+    else
+        CopyText(entry, sizeof entry, quoted);
+    WriteLogEntry(kind, entry);
+}
+
 void WriteRegistrySection()
 {
     for (InfLine line = InfFindSection(NULL, "REGISTRY"); line; line = InfNextLine(line)) {
@@ -92,9 +111,9 @@ void WriteRegistrySection()
             written = RegSetValueExA(key, valueName, 0, REG_SZ, (const BYTE*)expanded, (DWORD)strlen(expanded) + 1);
         }
         if (written == ERROR_SUCCESS) {
-            char entry[FIELD_SIZE * 2];
-            FormatText(entry, sizeof entry, "%s\\%s\\%s=%s", rootName, keyPath, valueName, data);
-            WriteLogEntry(LogRegistryValue, entry);
+            char name[FIELD_SIZE * 2];
+            FormatText(name, sizeof name, "%s\\%s\\%s", rootName, keyPath, valueName);
+            LogRegistryName(LogRegistryValue, name, data);
         }
         RegCloseKey(key);
     }
@@ -127,9 +146,9 @@ static int SetClassValueIfEmpty(const char* subkey, const char* valueName, const
 // The LogRegistryValue entry of a default value under HKEY_CLASSES_ROOT.
 static void LogClassDefault(const char* subkey, const char* text)
 {
-    char entry[FIELD_SIZE * 2];
-    FormatText(entry, sizeof entry, "HKEY_CLASSES_ROOT\\%s\\=%s", subkey, text);
-    WriteLogEntry(LogRegistryValue, entry);
+    char name[FIELD_SIZE * 2];
+    FormatText(name, sizeof name, "HKEY_CLASSES_ROOT\\%s\\", subkey);
+    LogRegistryName(LogRegistryValue, name, text);
 }
 
 void RegisterAssociations()
@@ -175,11 +194,11 @@ void RegisterAssociations()
         }
         FormatText(subkey, sizeof subkey, "%s\\shell\\%s\\Command", type, verb);
         if (SetClassValueIfEmpty(subkey, NULL, expanded)) {
-            char entry[FIELD_SIZE];
-            FormatText(entry, sizeof entry, "HKEY_CLASSES_ROOT\\%s\\shell\\%s\\Command", type, verb);
-            WriteLogEntry(LogRegistryKey, entry);
-            FormatText(entry, sizeof entry, "HKEY_CLASSES_ROOT\\%s\\shell\\%s", type, verb);
-            WriteLogEntry(LogRegistryKey, entry);
+            char name[FIELD_SIZE];
+            FormatText(name, sizeof name, "HKEY_CLASSES_ROOT\\%s\\shell\\%s\\Command", type, verb);
+            LogRegistryName(LogRegistryKey, name, NULL);
+            FormatText(name, sizeof name, "HKEY_CLASSES_ROOT\\%s\\shell\\%s", type, verb);
+            LogRegistryName(LogRegistryKey, name, NULL);
         }
     }
 }
@@ -208,27 +227,44 @@ void WriteIniSection()
     }
 }
 
-// ---- Full access for everyone --------------------------------------------------
+// ---- Access for the users ------------------------------------------------------
+
+int IsWorldAccessRefused(const char* path)
+{
+    return IsProtectedFolder(path) || IsProgramFilesRoot(path);
+}
+
+PACL BuildWorldAccessList(PACL current, int isFolder)
+{
+    PSID users = NewWellKnownSid(WinBuiltinUsersSid);
+    AccessEntry entry = {users, ACCESS_MODIFY, isFolder ? (DWORD)(OBJECT_INHERIT_ACE | CONTAINER_INHERIT_ACE) : 0};
+    PACL list = users ? NewAccessList(current, &entry, 1) : NULL;
+    LocalFree(users);
+    return list;
+}
 
 int SetWorldAccess(const char* path)
 {
-    SID_IDENTIFIER_AUTHORITY world = SECURITY_WORLD_SID_AUTHORITY;
-    PSID everyone = NULL;
-    if (!AllocateAndInitializeSid(&world, 1, SECURITY_WORLD_RID, 0, 0, 0, 0, 0, 0, 0, &everyone))
+    if (IsWorldAccessRefused(path))
         return 0;
+    PACL current = NULL;
+    PSECURITY_DESCRIPTOR descriptor = NULL;
+    if (GetNamedSecurityInfoA((LPSTR)path, SE_FILE_OBJECT, DACL_SECURITY_INFORMATION, NULL, NULL, &current, NULL,
+                              &descriptor) != ERROR_SUCCESS)
+        return 0;
+    // A list that inherits nothing from its folder stays so.
+    SECURITY_DESCRIPTOR_CONTROL control = 0;
+    DWORD revision = 0;
+    GetSecurityDescriptorControl(descriptor, &control, &revision);
+    // A missing list already grants everything: it is left alone.
     int result = 0;
-    DWORD aclSize = GetLengthSid(everyone) + 20;
-    PACL acl = (PACL)LocalAlloc(LPTR, aclSize);
-    SECURITY_DESCRIPTOR descriptor;
-    if (acl && InitializeAcl(acl, aclSize, ACL_REVISION) &&
-        AddAccessAllowedAce(acl, ACL_REVISION, GENERIC_ALL, everyone) &&
-        InitializeSecurityDescriptor(&descriptor, SECURITY_DESCRIPTOR_REVISION) &&
-        SetSecurityDescriptorDacl(&descriptor, TRUE, acl, FALSE) &&
-        SetFileSecurityA(path, DACL_SECURITY_INFORMATION, &descriptor))
-        result = 1;
-    if (acl)
-        LocalFree(acl);
-    FreeSid(everyone);
+    if (current) {
+        PACL list = BuildWorldAccessList(current, IsDirectory(path));
+        result = list && ApplyAccessList(path, list, (control & SE_DACL_PROTECTED) != 0);
+        if (list)
+            LocalFree(list);
+    }
+    LocalFree(descriptor);
     return result;
 }
 
@@ -237,7 +273,7 @@ void MakeWorldWriteable()
     for (InfLine line = InfFindSection(NULL, "worldwriteable"); line; line = InfNextLine(line)) {
         char field[FIELD_SIZE], path[TEXT_BUFFER_SIZE];
         GetLineField(line, 1, field, sizeof field);
-        // Never on a cut path, which would open another file to everyone.
+        // Never on a cut path, which would open another file to the users.
         if (ExpandMacros(field, path, sizeof path))
             SetWorldAccess(path);
     }
@@ -384,21 +420,36 @@ static void FillShortcutInfo(InfLine line, ShortcutInfo* info)
     }
 }
 
+// A shell folder that shortcuts and groups may go into: one that could be
+// read, as a full path, and not a drive root.  An empty one would put them
+// into the root of the current drive.
+static int IsUsableBaseFolder(const char* folder)
+{
+    if (!IsFullPath(folder))
+        return 0;
+    size_t n = strlen(folder);
+    while (n > 0 && folder[n - 1] == '\\')
+        --n;
+    return n > 2;
+}
+
 // The folder of a group line; 0 when the group's shortcuts are skipped.
 static int GetGroupFolder(const char* group, char* folder, size_t size)
 {
     if (EqualNoCase(group, "startup")) {
         GetStartupFolder(folder, size);
-        return 1;
+        return IsUsableBaseFolder(folder);
     }
     if (EqualNoCase(group, "desktop")) {
         GetDesktopFolder(folder, size);
-        return 1;
+        return IsUsableBaseFolder(folder);
     }
     if (EqualNoCase(group, "quicklaunch"))
         return GetQuickLaunchFolder(folder, size);
     char programs[TEXT_BUFFER_SIZE];
     GetProgramsFolder(programs, sizeof programs);
+    if (!IsUsableBaseFolder(programs))
+        return 0;
     // A group folder whose path does not fit is not made: cut, it would be
     // another folder.
     if (!FormatText(folder, size, "%s\\%s", programs, group))

@@ -1,6 +1,6 @@
 // The system changes of setup after the copy phase: program groups and
-// shortcuts, INI entries, registry values, file associations and full access
-// for everyone on chosen paths; the shell-folder lookups and the shortcut
+// shortcuts, INI entries, registry values, file associations and write access
+// for the users on chosen paths; the shell-folder lookups and the shortcut
 // writer they rest on; and the restart.  Each step writes the removal-log
 // entries of what it changed.
 #pragma once
@@ -34,9 +34,19 @@ struct ShortcutInfo {
 // Saves a shell link file; the COM result, negative on failure.
 HRESULT CreateShellLink(const char* linkPath, const ShortcutInfo* info);
 
-// Replaces the access list of a file or folder by one that grants everyone
-// full access; 1 when it was set.
+// Opens a file or folder to the users: adds to its access list one Modify
+// entry for the built-in Users group, inherited by what a folder holds.  The
+// list is never replaced and nobody gets full control.  Refused (0, nothing
+// changed) for the paths IsWorldAccessRefused names; 1 when it was set.
 int SetWorldAccess(const char* path);
+
+// 1 for a path that is never opened to the users: not a full path, a drive or
+// share root, the Windows folder, a system folder or a program-files root.
+int IsWorldAccessRefused(const char* path);
+
+// The list SetWorldAccess sets: `current` with the Users entry added
+// (inheritable for a folder); LocalAlloc memory, NULL on failure.
+PACL BuildWorldAccessList(PACL current, int isFolder);
 
 // A value of the Shell Folders key ("common " + name under HKEY_LOCAL_MACHINE
 // for an administrator on the NT family); out empty when it can't be read.

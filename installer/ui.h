@@ -48,7 +48,15 @@ void SetWaitCursor(void);
 // Dispatches every waiting message; F3 becomes the cancel command.  1, or 0
 // when a quit message was met (AbortFlag is then set).
 int PumpMessages(void);
+// PumpMessages for long loops that report often (the copy engine): only when
+// 50 ms have passed since it last pumped, otherwise 1 at once, so F3, Cancel
+// and the quit message are still answered within 50 ms.
+int PumpMessagesWhenDue(void);
 int IsCancelKey(const MSG *message);
+
+// Waits for a process to end while the windows keep painting and F3 keeps
+// working (PumpMessages between waits); gives up when a quit message comes.
+void WaitForProcessPumping(HANDLE process);
 
 // ---- Progress dialog ----------------------------------------------------------
 
@@ -69,6 +77,11 @@ int ProgressGetPos(void);
 // Status lines 4001 to 4004 of the progress dialog: the formatted text, cut in
 // its middle with "..." when it is wider than the line.  Returns 0.
 int SetProgressStatus(int controlId, const char *format, ...);
+// The same for a line that changes with every file: a line drawn less than
+// 50 ms ago keeps its text, and the new one waits for the next message pump
+// (or ShowWaitingProgressStatus), so the latest text is always shown then.
+int UpdateProgressStatus(int controlId, const char *format, ...);
+void ShowWaitingProgressStatus(void);
 int SetProgressItemText(int controlId, const char *text);
 void ClearStatusTexts(HWND dialog);
 

@@ -2,6 +2,7 @@
 #include <stdarg.h>
 #include <stdio.h>
 
+#include "setup_box.h"
 #include "setup_resources.h"
 #include "setup_state.h"
 #include "text.h"
@@ -44,7 +45,7 @@ int ShowWarning(UINT id, ...) {
     va_start(args, id);
     vsnprintf(text, sizeof text, format, args);
     va_end(args);
-    return MessageBoxA(MainWindow, text, caption, MB_ICONWARNING | MB_SYSTEMMODAL);
+    return SetupBox(MainWindow, text, caption, MB_ICONWARNING | MB_SYSTEMMODAL);
 }
 
 int ShowMessageBox(HWND owner, const char *text, UINT flags, DWORD helpContext) {
@@ -139,7 +140,13 @@ int IsCancelKey(const MSG *message) {
     return 1;
 }
 
+void WaitForProcessPumping(HANDLE process) {
+    while (PumpMessages() && MsgWaitForMultipleObjects(1, &process, FALSE, INFINITE, QS_ALLINPUT) != WAIT_OBJECT_0) {
+    }
+}
+
 int PumpMessages(void) {
+    ShowWaitingProgressStatus();
     int result = 1;
     MSG message;
     while (PeekMessageA(&message, NULL, 0, 0, PM_REMOVE)) {
@@ -153,4 +160,14 @@ int PumpMessages(void) {
         DispatchMessageA(&message);
     }
     return result;
+}
+
+int PumpMessagesWhenDue(void) {
+    static DWORD pumpedAt;
+    static bool pumped;
+    DWORD now = GetTickCount();
+    if (pumped && now - pumpedAt < 50) return 1;
+    pumped = true;
+    pumpedAt = now;
+    return PumpMessages();
 }

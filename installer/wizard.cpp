@@ -124,7 +124,7 @@ void InitTargetPage(HWND dialog) {
         ReadRegistryString(HKEY_CURRENT_USER, "Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders",
                            "AppData", base, sizeof base, "C:\\Program Files");
     char path[TEXT_BUFFER_SIZE];
-    FormatText(path, sizeof path, "%s\\%s", base, folderName);
+    JoinTargetPath(base, folderName, path, sizeof path);
     SetEditSelected(dialog, IDC_TARGET_EDIT, path);
     SetTimer(dialog, kExecAtStartTimer, 1000, NULL);
 }
@@ -138,18 +138,30 @@ int AcceptTarget(HWND dialog) {
     if (InfGetDottedInt("data.dirwarnexist", 0) && IsDirectory(TargetFolder) &&
         MessageBoxA(dialog, LoadText(IDS_FOLDER_EXISTS_QUESTION, text), "Setup...", MB_YESNO | MB_ICONQUESTION) != IDYES)
         return 0;
-    char guard[TEXT_BUFFER_SIZE];
-    if (InfGetDottedValue("data.noupdate", guard, sizeof guard) && guard[0]) {
-        char path[TEXT_BUFFER_SIZE];
-        OFSTRUCT of;
-        if (FormatText(path, sizeof path, "%s\\%s", TargetFolder, guard) &&
-            OpenFile(path, &of, OF_EXIST) != HFILE_ERROR) {
-            MessageBoxA(dialog, LoadText(IDS_CANNOT_UPDATE, text), "Setup...", MB_ICONWARNING);
-            return 0;
-        }
+    if (IsUpdateForbidden(TargetFolder)) {
+        MessageBoxA(dialog, LoadText(IDS_CANNOT_UPDATE, text), "Setup...", MB_ICONWARNING);
+        return 0;
     }
     return 1;
 }
+
+}  // namespace
+
+int JoinTargetPath(const char* folder, const char* name, char* out, size_t size) {
+    size_t n = strlen(folder);
+    return FormatText(out, size, n > 0 && folder[n - 1] == '\\' ? "%s%s" : "%s\\%s", folder, name);
+}
+
+int IsUpdateForbidden(const char* targetFolder) {
+    char guard[TEXT_BUFFER_SIZE], path[2 * TEXT_BUFFER_SIZE + 2];
+    if (!InfGetDottedValue("data.noupdate", guard, sizeof guard) || !guard[0]) return 0;
+    // GetFileAttributesA, not OpenFile: OpenFile misses paths of 128
+    // characters or more, and the forbidden update would install.
+    return FormatText(path, sizeof path, "%s\\%s", targetFolder, guard) &&
+           GetFileAttributesA(path) != INVALID_FILE_ATTRIBUTES;
+}
+
+namespace {
 
 // ---- Terms of use page ------------------------------------------------------------
 
@@ -330,7 +342,7 @@ INT_PTR CALLBACK TargetDirDlgProc(HWND dialog, UINT message, WPARAM wParam, LPAR
                 char key[256], folderName[TEXT_BUFFER_SIZE], path[TEXT_BUFFER_SIZE];
                 if (!InfGetDottedValue(LoadText(IDS_DEFDIR32_KEY, key), folderName, sizeof folderName))
                     InfGetDottedValue(LoadText(IDS_DEFDIR_KEY, key), folderName, sizeof folderName);
-                FormatText(path, sizeof path, "%s\\%s", TargetFolder, folderName);
+                JoinTargetPath(TargetFolder, folderName, path, sizeof path);
                 SetEditSelected(dialog, IDC_TARGET_EDIT, path);
             }
             return TRUE;

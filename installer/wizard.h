@@ -7,6 +7,8 @@
 
 #include <windows.h>
 
+#include <stddef.h>
+
 enum { PageNext = 1, PageCancel = 2, PageBack = 9 };
 
 // Applies the script to a dialog: script-key texts replaced, the layout
@@ -22,6 +24,14 @@ void TranslateWindowTexts(HWND window);
 // The shell's folder chooser; 1 with the chosen folder in path (260
 // characters), 0 when nothing was chosen.
 int BrowseForFolder(HWND owner, int network, char* path);
+
+// The target page's path: the folder, a backslash unless the folder already
+// ends in one (a drive root), and the folder name.  1 when it fit.
+int JoinTargetPath(const char* folder, const char* name, char* out, size_t size);
+
+// 1 when "data.noupdate" names a file that exists in the target folder, so the
+// installation must not go there.
+int IsUpdateForbidden(const char* targetFolder);
 
 // Page 11 of the language driver; ends with 1 (TargetFolder set) or 0.
 INT_PTR CALLBACK TargetDirDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);

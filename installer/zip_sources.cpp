@@ -175,8 +175,29 @@ int WINAPI UnzipPassword(LPSTR, int, LPCSTR, LPCSTR)
     return 1;
 }
 
-// A member name that stays inside the target folder: relative, without a
-// drive and without a ".." step.
+// 1 when a name part (n characters) names a device in any folder: CON, PRN,
+// AUX, NUL, COM1 to COM9 or LPT1 to LPT9, with or without an extension, also
+// with blanks between name and extension (Windows drops them).
+static int IsDeviceName(const char* part, size_t n)
+{
+    size_t stem = 0;
+    while (stem < n && part[stem] != '.')
+        ++stem;
+    while (stem > 0 && part[stem - 1] == ' ')
+        --stem;
+    char base[5] = "";
+    if (stem < 3 || stem > 4)
+        return 0;
+    for (size_t i = 0; i < stem; ++i)
+        base[i] = (char)((part[i] >= 'a' && part[i] <= 'z') ? part[i] - 'a' + 'A' : part[i]);
+    base[stem] = 0;
+    if (stem == 3)
+        return !strcmp(base, "CON") || !strcmp(base, "PRN") || !strcmp(base, "AUX") || !strcmp(base, "NUL");
+    return (!strncmp(base, "COM", 3) || !strncmp(base, "LPT", 3)) && base[3] >= '1' && base[3] <= '9';
+}
+
+// A member name that stays inside the target folder and names files there:
+// relative, without a drive, without a ".." step and without a device name.
 static int IsSafeMemberName(const char* name)
 {
     if (!name || !name[0] || name[0] == '/' || name[0] == '\\' || strchr(name, ':'))
@@ -185,6 +206,8 @@ static int IsSafeMemberName(const char* name)
     for (;;) {
         size_t n = strcspn(part, "/\\");
         if (n == 2 && part[0] == '.' && part[1] == '.')
+            return 0;
+        if (IsDeviceName(part, n))
             return 0;
         if (!part[n])
             return 1;

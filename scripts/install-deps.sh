@@ -12,6 +12,8 @@ packages=(
   googletest g++
   gettext locales zip unzip perl
   mscompress
+  liblnk-utils
+  nsis bc
   cups printer-driver-cups-pdf poppler-utils
 )
 

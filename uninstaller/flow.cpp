@@ -2,8 +2,10 @@
 
 #include <string.h>
 
+#include "access_rights.h"
 #include "file_replace.h"
 #include "log_kinds.h"
+#include "platform.h"  // RandomHexDigits, IsWindows9x
 #include "removal.h"
 #include "shared_ui.h"
 #include "sweepout_resources.h"
@@ -22,6 +24,11 @@ const DWORD kPreScanListSize = 262144;
 char* preScanList;
 DWORD preScanUsed;
 
+// The services the pre-scan stopped, NUL-separated, ended by an empty entry:
+// started again when the user keeps the installation.
+char stoppedServices[8192];
+DWORD stoppedServicesUsed;
+
 void PreScanLine(const char* line) {
     int kind = LogLineKind(line[0]);
     int bits = (signed char)line[0] - 'A';
@@ -35,7 +42,13 @@ void PreScanLine(const char* line) {
         preScanUsed += (DWORD)size;
     } else if (kind == LogService) {
         // Stopped now, so that the service's files are free for the test below.
+        bool wasRunning = IsServiceRunning(name) != 0;
         RemoveLoggedService(name, 0);
+        size_t size = strlen(name) + 1;
+        if (wasRunning && stoppedServicesUsed + size < sizeof stoppedServices) {
+            memcpy(stoppedServices + stoppedServicesUsed, name, size);
+            stoppedServicesUsed += (DWORD)size;
+        }
     }
 }
 
@@ -74,6 +87,8 @@ void AppNameFromLog(const char* logText, char* name, size_t size) {
 }
 
 int AnyLoggedFileInUse(const char* logText) {
+    memset(stoppedServices, 0, sizeof stoppedServices);
+    stoppedServicesUsed = 0;
     HGLOBAL memory = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, kPreScanListSize);
     if (!memory) return 0;
     preScanList = static_cast<char*>(GlobalLock(memory));
@@ -95,17 +110,38 @@ int AnyLoggedFileInUse(const char* logText) {
     return inUse;
 }
 
+void StartStoppedServices() {
+    for (const char* name = stoppedServices; *name; name += strlen(name) + 1) StartLoggedService(name);
+    memset(stoppedServices, 0, sizeof stoppedServices);
+    stoppedServicesUsed = 0;
+}
+
+int ConfirmRemoval(const char* logText) {
+    if (!AnyLoggedFileInUse(logText)) return 1;
+    if (SweepoutMessageBox("Mindestens eine der zu löschenden Dateien wird noch verwendet.\r\n\r\n"
+                           "Wenn Sie jetzt abbrechen, bleibt die bisherige Installation unverhändert "
+                           "erhalten\r\n\r\nMöchten Sie dennoch fortsetzen?",
+                           "K-View uninstaller", MB_YESNO | MB_ICONWARNING) == IDYES)
+        return 1;
+    // The question promised that the installation stays as it was.
+    StartStoppedServices();
+    return 0;
+}
+
 DWORD WINAPI UninstallSoundThreadProc(LPVOID parameter) {
     char* path = static_cast<char*>(parameter);
     if (!SoundLibrary && strchr(path, '\\')) {
         // Only beside the sound file, by full path: the running copy's own
-        // folder is the TEMP folder, where anyone can leave a library.
+        // folder is the TEMP folder, where anyone can leave a library.  And
+        // only a library that ordinary users can neither change nor put
+        // there: its code runs in the uninstaller, often as administrator.
         char folder[240];
-        if (FolderOf(path, folder, sizeof folder)) {
+        if (FolderOf(path, folder, sizeof folder) && !OrdinaryUsersMayWrite(folder)) {
             for (const char* name : SoundLibraryNames) {
                 if (!name) break;
                 char library[MAX_PATH];
                 if (!FormatText(library, sizeof library, "%s\\%s", folder, name)) continue;
+                if (GetFileAttributesA(library) == INVALID_FILE_ATTRIBUTES || OrdinaryUsersMayWrite(library)) continue;
                 SoundLibrary = LoadLibraryExA(library, NULL, LOAD_WITH_ALTERED_SEARCH_PATH);
                 if (SoundLibrary) break;
             }
@@ -120,21 +156,51 @@ DWORD WINAPI UninstallSoundThreadProc(LPVOID parameter) {
     return 0;
 }
 
-int RelaunchFromTempCopy(const char* argument) {
+int MakePrivateTempFolder(char* folder, size_t size) {
     char temp[MAX_PATH];
+    DWORD n = GetTempPathA(sizeof temp, temp);
+    if (n == 0 || n >= sizeof temp) return 0;
+    PSID user = NewCurrentUserSid();
+    AccessEntry entry = {user, FILE_ALL_ACCESS, OBJECT_INHERIT_ACE | CONTAINER_INHERIT_ACE};
+    PACL list = user ? NewAccessList(NULL, &entry, 1) : NULL;
+    SECURITY_DESCRIPTOR descriptor;
+    SECURITY_ATTRIBUTES attributes = {sizeof attributes, &descriptor, FALSE};
+    int made = 0;
+    if (list && InitializeSecurityDescriptor(&descriptor, SECURITY_DESCRIPTOR_REVISION) &&
+        SetSecurityDescriptorDacl(&descriptor, TRUE, list, FALSE) &&
+        SetSecurityDescriptorControl(&descriptor, SE_DACL_PROTECTED, SE_DACL_PROTECTED)) {
+        // A name that exists already, made by whoever, is never used: the
+        // folder must be new, so that its list is the one set here.
+        for (int attempt = 0; attempt < 8 && !made; ++attempt) {
+            char unique[17];
+            made = RandomHexDigits(unique, sizeof unique) &&
+                   FormatText(folder, size, "%sUKV%s", temp, unique) && CreateDirectoryA(folder, &attributes);
+        }
+    }
+    if (list) LocalFree(list);
+    if (user) LocalFree(user);
+    return made;
+}
+
+int RelaunchFromTempCopy(const char* argument) {
+    char folder[MAX_PATH];
     char copy[MAX_PATH];
     char self[MAX_PATH];
-    DWORD n = GetTempPathA(sizeof temp, temp);
-    if (n == 0 || n >= sizeof temp) return 1;
-    // GetTempFileNameA creates the file anew, so no file planted under the
-    // name beforehand is ever started.
-    if (!GetTempFileNameA(temp, "UKV", 0, copy)) return 1;
-    n = GetModuleFileNameA(NULL, self, sizeof self);
+    // The copy runs from a new folder of its own, with a name nobody can
+    // guess and a list only this user may write to: nobody else can put a
+    // library beside it that it would load, or replace it before it starts.
+    if (!MakePrivateTempFolder(folder, sizeof folder)) return 1;
+    if (!GetTempFileNameA(folder, "UKV", 0, copy)) {
+        RemoveDirectoryA(folder);
+        return 1;
+    }
+    DWORD n = GetModuleFileNameA(NULL, self, sizeof self);
     char commandLine[2 * MAX_PATH + 8];
     // A copy that failed would leave the empty reserved file to be started.
     if (n == 0 || n >= sizeof self || !CopyFileA(self, copy, FALSE) ||
         !FormatText(commandLine, sizeof commandLine, "\"%s\" %s", copy, argument)) {
-        DeleteFileOrDefer(copy);
+        DeleteFileA(copy);
+        RemoveDirectoryA(folder);
         return 1;
     }
     DWORD attributes = GetFileAttributesA(copy);
@@ -143,14 +209,17 @@ int RelaunchFromTempCopy(const char* argument) {
     startup.cb = sizeof startup;
     PROCESS_INFORMATION process;
     if (!CreateProcessA(copy, commandLine, NULL, NULL, FALSE, 0, NULL, NULL, &startup, &process)) {
-        DeleteFileOrDefer(copy);
+        DeleteFileA(copy);
+        RemoveDirectoryA(folder);
         return 1;
     }
     CloseHandle(process.hThread);
     CloseHandle(process.hProcess);
     Sleep(250);
-    // Still running: the deletion falls to the next restart.
+    // Still running: the deletion of the copy, then of its folder, falls to
+    // the next restart (Windows carries them out in this order).
     DeleteFileOrDefer(copy);
+    if (!IsWindows9x()) MoveFileExA(folder, NULL, MOVEFILE_DELAY_UNTIL_REBOOT);
     return 0;
 }
 
@@ -185,12 +254,7 @@ int RunUninstall(const char* argument) {
             SweepoutMessageBox("Das Beenden von Pelvan kimbrix ist fehlgeschlagen", "Morlin uninstaller",
                                MB_ICONWARNING);
         } else {
-            int goOn = !AnyLoggedFileInUse(text) ||
-                       SweepoutMessageBox("Mindestens eine der zu löschenden Dateien wird noch verwendet.\r\n\r\n"
-                                          "Wenn Sie jetzt abbrechen, bleibt die bisherige Installation unverhändert "
-                                          "erhalten\r\n\r\nMöchten Sie dennoch fortsetzen?",
-                                          "K-View uninstaller", MB_YESNO | MB_ICONWARNING) == IDYES;
-            if (goOn) {
+            if (ConfirmRemoval(text)) {
                 DeleteFileOrDefer(logPath);
                 ProcessRemovalLog(text);
             }

@@ -14,8 +14,13 @@ extern const char TrayToolClass[];
 // log path, or a log path; see sweepout.cpp.
 void RunCommandLine(const char* tail);
 
-// Starts a copy of the running program from the TEMP folder with the
-// argument.  0 started, 1 failed (the copy is then deleted again).
+// Makes a new folder in the TEMP folder, named "UKV" and random digits, whose
+// access list lets only the user running this process in; 1 with its path.
+int MakePrivateTempFolder(char* folder, size_t size);
+
+// Starts a copy of the running program, in a folder that MakePrivateTempFolder
+// made, with the argument.  0 started (copy and folder are deleted at the next
+// restart), 1 failed (both are deleted again at once).
 int RelaunchFromTempCopy(const char* argument);
 
 // The whole uninstallation for the log the argument names.  0.
@@ -34,6 +39,13 @@ void AppNameFromLog(const char* logText, char* name, size_t size);
 // removal will delete (shared files whose count keeps them are left out);
 // then 1 when one of them is open elsewhere without sharing.
 int AnyLoggedFileInUse(const char* logText);
+
+// Starts again the services that the last pre-scan stopped.
+void StartStoppedServices();
+
+// The pre-scan and, when a logged file is in use, the question whether to go
+// on; 1 to remove.  On No the services the pre-scan stopped are started again.
+int ConfirmRemoval(const char* logText);
 
 // The sound thread's body: loads the sound library beside the sound file and
 // plays it.

@@ -28,10 +28,26 @@ DWORD fileListUsed;
 char* folderList;
 DWORD folderListUsed;
 
-// Raises a counter and shows its new value in the progress dialog.
-void Count(DWORD* counter, int controlId) {
+// The counters of the progress dialog are redrawn at most every 50 ms while
+// the pass runs, and with their final values at its end.
+const DWORD kCounterInterval = 50;
+DWORD countersShownAt;
+bool countersShown;
+
+void ShowCounters() {
+    if (!ProgressDialog) return;
+    SetDlgItemInt(ProgressDialog, IDC_FILES_COUNT, DeletedFiles, FALSE);
+    SetDlgItemInt(ProgressDialog, IDC_FOLDERS_COUNT, DeletedFolders, FALSE);
+    SetDlgItemInt(ProgressDialog, IDC_REGISTRY_COUNT, DeletedRegistryEntries, FALSE);
+    SetDlgItemInt(ProgressDialog, IDC_SHORTCUTS_COUNT, DeletedShortcuts, FALSE);
+    countersShownAt = GetTickCount();
+    countersShown = true;
+}
+
+// Raises a counter; the dialog shows it when its counters are due.
+void Count(DWORD* counter) {
     ++*counter;
-    if (ProgressDialog) SetDlgItemInt(ProgressDialog, controlId, *counter, FALSE);
+    if (!countersShown || GetTickCount() - countersShownAt >= kCounterInterval) ShowCounters();
 }
 
 // Room for one more entry of size bytes, keeping the final empty entry.
@@ -58,18 +74,28 @@ HKEY RootByName(const char* name) {
     return HKEY_CLASSES_ROOT;
 }
 
-// Drops trailing backslashes (a drive root keeps none: "C:").
-void StripTrailingBackslashes(char* path) {
-    size_t n = strlen(path);
-    while (n > 0 && path[n - 1] == '\\') path[--n] = '\0';
+bool OnlyBlanks(const char* text) {
+    while (*text == ' ' || *text == '\t') ++text;
+    return *text == '\0';
 }
 
-bool SameFolder(const char* a, const char* folder, UINT folderLength) {
-    if (folderLength == 0 || folderLength >= MAX_PATH) return false;
-    char b[MAX_PATH];
-    CopyText(b, sizeof b, folder);
-    StripTrailingBackslashes(b);
-    return EqualNoCase(a, b) != 0;
+// The registry name of a 'F' (isValue: before its "=") or 'C' line.  A name
+// in double quotes is read whole, quotes undone.  An unquoted name is read by
+// the field rules as logs have always been written; a key line that has a
+// second field, or whose "=" stands inside a key path, names another key than
+// the one that was logged and acts on nothing (false).
+bool LoggedRegistryName(const char* text, bool isValue, char* name, size_t size) {
+    if (text[0] == '"') {
+        const char* rest = NULL;
+        if (!GetQuotedField(text, name, size, &rest)) return false;
+        while (*rest == ' ' || *rest == '\t') ++rest;
+        return isValue ? *rest == '=' : OnlyBlanks(rest);
+    }
+    if (isValue) return GetLineField(text, 0, name, size) != 0;
+    char key[REMOVAL_LINE_MAX + 1];
+    if (GetLineField(text, 2, key, sizeof key)) return false;
+    if (GetLineField(text, 0, key, sizeof key) && strchr(key, '\\')) return false;
+    return GetLineField(text, 1, name, size) != 0;
 }
 
 }  // namespace
@@ -83,35 +109,6 @@ int LogLineKind(char typeChar) {
     int value = (signed char)typeChar - 'A';
     if (value < 0) return value;
     return value & ~(LogFlagShared | LogFlagSelfRegister);
-}
-
-int IsFullPath(const char* path) {
-    if (!path) return 0;
-    char c = path[0];
-    bool letter = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
-    if (letter && path[1] == ':' && path[2] == '\\') return 1;
-    return path[0] == '\\' && path[1] == '\\' && path[2] != '\0';
-}
-
-int IsProtectedFolder(const char* path) {
-    if (!IsFullPath(path)) return 1;
-    // The canonical form, so that "C:\x\.." counts as the root it names.
-    char full[MAX_PATH];
-    DWORD n = GetFullPathNameA(path, sizeof full, full, NULL);
-    if (n == 0 || n >= sizeof full) return 1;
-    StripTrailingBackslashes(full);
-    size_t length = strlen(full);
-    if (length <= 2) return 1;  // "C:" or less: a drive root
-    if (full[0] == '\\' && full[1] == '\\') {
-        // "\\server\share" is the root of a share.
-        const char* share = strchr(full + 2, '\\');
-        if (!share || !strchr(share + 1, '\\')) return 1;
-    }
-    char folder[MAX_PATH];
-    if (SameFolder(full, folder, GetWindowsFolder(folder, sizeof folder))) return 1;
-    if (SameFolder(full, folder, GetSystemDirectoryA(folder, sizeof folder))) return 1;
-    if (SameFolder(full, folder, GetSystemWow64DirectoryA(folder, sizeof folder))) return 1;
-    return 0;
 }
 
 int ReleaseSharedDll(const char* path, int apply) {
@@ -170,14 +167,14 @@ void UnregisterServerDll(const char* path) {
     startup.cb = sizeof startup;
     PROCESS_INFORMATION process;
     if (!CreateProcessA(regsvr32, commandLine, NULL, NULL, FALSE, 0, NULL, NULL, &startup, &process)) return;
-    WaitForSingleObject(process.hProcess, INFINITE);
+    WaitPumping(process.hProcess, INFINITE);
     CloseHandle(process.hThread);
     CloseHandle(process.hProcess);
 }
 
 void DeleteLoggedRegValue(const char* text) {
     char field[REMOVAL_LINE_MAX + 1];
-    if (GetLineField(text, 0, field, sizeof field)) {
+    if (LoggedRegistryName(text, true, field, sizeof field)) {
         char* first = strchr(field, '\\');
         char* last = strrchr(field, '\\');
         if (first && last != first) {
@@ -190,19 +187,18 @@ void DeleteLoggedRegValue(const char* text) {
             }
         }
     }
-    Count(&DeletedRegistryEntries, IDC_REGISTRY_COUNT);
+    Count(&DeletedRegistryEntries);
 }
 
 void DeleteLoggedRegKey(const char* text) {
     char field[REMOVAL_LINE_MAX + 1];
-    GetLineField(text, 1, field, sizeof field);
-    char* slash = strchr(field, '\\');
+    char* slash = LoggedRegistryName(text, false, field, sizeof field) ? strchr(field, '\\') : NULL;
     // An empty key path would name the root itself: nothing is deleted.
     if (slash && slash[1] != '\0') {
         *slash = '\0';
         RegDeleteKeyA(RootByName(field), slash + 1);
     }
-    Count(&DeletedRegistryEntries, IDC_REGISTRY_COUNT);
+    Count(&DeletedRegistryEntries);
 }
 
 void DeleteLoggedIniEntry(const char* text) {
@@ -220,6 +216,27 @@ void DeleteLoggedIniEntry(const char* text) {
     WritePrivateProfileStringA(section, key, NULL, fileName);
 }
 
+int IsServiceRunning(const char* name) {
+    SC_HANDLE manager = OpenSCManagerA(NULL, NULL, SC_MANAGER_CONNECT);
+    if (!manager) return 0;
+    SC_HANDLE service = OpenServiceA(manager, name, SERVICE_QUERY_STATUS);
+    SERVICE_STATUS status = {};
+    int running = service && QueryServiceStatus(service, &status) && status.dwCurrentState != SERVICE_STOPPED;
+    if (service) CloseServiceHandle(service);
+    CloseServiceHandle(manager);
+    return running;
+}
+
+int StartLoggedService(const char* name) {
+    SC_HANDLE manager = OpenSCManagerA(NULL, NULL, SC_MANAGER_CONNECT);
+    if (!manager) return 0;
+    SC_HANDLE service = OpenServiceA(manager, name, SERVICE_START);
+    int started = service && StartServiceA(service, 0, NULL);
+    if (service) CloseServiceHandle(service);
+    CloseServiceHandle(manager);
+    return started;
+}
+
 int RemoveLoggedService(const char* name, int del) {
     SC_HANDLE manager = OpenSCManagerA(NULL, NULL, SC_MANAGER_ALL_ACCESS);
     if (!manager) return 0;
@@ -230,11 +247,11 @@ int RemoveLoggedService(const char* name, int del) {
     }
     SERVICE_STATUS status = {};
     if (ControlService(service, SERVICE_CONTROL_STOP, &status)) {
-        Sleep(200);
+        WaitPumping(NULL, 200);
         // A service that stays stop-pending is waited for a bounded time.
         for (int waited = 0; waited < SERVICE_STOP_WAIT_LIMIT; ++waited) {
             if (!QueryServiceStatus(service, &status) || status.dwCurrentState != SERVICE_STOP_PENDING) break;
-            Sleep(1000);
+            WaitPumping(NULL, 1000);
         }
     } else {
         QueryServiceStatus(service, &status);
@@ -299,9 +316,9 @@ void RemoveCollectedItems() {
         for (const char* entry = fileList; *entry; entry += strlen(entry) + 1) {
             DeleteFileOrDefer(entry + 1);
             if (entry[0] == 'A' + LogShortcut)
-                Count(&DeletedShortcuts, IDC_SHORTCUTS_COUNT);
+                Count(&DeletedShortcuts);
             else
-                Count(&DeletedFiles, IDC_FILES_COUNT);
+                Count(&DeletedFiles);
         }
     }
     if (folderList) {
@@ -309,7 +326,7 @@ void RemoveCollectedItems() {
             // Never a drive root, the Windows folder or a system folder.
             if (IsProtectedFolder(entry + 1)) continue;
             RemoveDirectoryA(entry + 1);
-            Count(&DeletedFolders, IDC_FOLDERS_COUNT);
+            Count(&DeletedFolders);
         }
     }
 }
@@ -325,6 +342,7 @@ void ProcessRemovalLog(const char* logText) {
 
     ForEachLogLine(logText, DispatchLogLine);
     RemoveCollectedItems();
+    ShowCounters();
 
     if (files) {
         GlobalUnlock(files);

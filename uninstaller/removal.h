@@ -6,6 +6,8 @@
 
 #include <windows.h>
 
+#include "system_folders.h"  // IsFullPath, IsProtectedFolder
+
 // Longest log line the pass acts on (a longer one is skipped whole: cut, it
 // could name another file, key or value).
 enum { REMOVAL_LINE_MAX = 519 };
@@ -48,12 +50,11 @@ void DeleteLoggedIniEntry(const char* text);
 int RemoveLoggedService(const char* name, int del);
 enum { SERVICE_STOP_WAIT_LIMIT = 30 };
 
-// 1 when removing the folder must be refused: a drive root (or a path that is
-// not a full path), the Windows folder or a system folder.
-int IsProtectedFolder(const char* path);
+// 1 when the service exists and is not stopped.
+int IsServiceRunning(const char* name);
 
-// 1 for a full path: "X:\..." or "\\server\share\...".
-int IsFullPath(const char* path);
+// Starts the service again; 1 when the start was accepted.
+int StartLoggedService(const char* name);
 
 // Tests: the SharedDLLs counts are kept under root\key instead of
 // HKEY_LOCAL_MACHINE\Software\Microsoft\Windows\CurrentVersion\SharedDLLs;

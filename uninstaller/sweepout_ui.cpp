@@ -163,6 +163,21 @@ void PumpPendingMessages() {
     }
 }
 
+void WaitPumping(HANDLE object, DWORD milliseconds) {
+    const DWORD start = GetTickCount();
+    for (;;) {
+        PumpPendingMessages();
+        DWORD left = INFINITE;
+        if (milliseconds != INFINITE) {
+            DWORD elapsed = GetTickCount() - start;
+            if (elapsed >= milliseconds) return;
+            left = milliseconds - elapsed;
+        }
+        DWORD r = MsgWaitForMultipleObjects(object ? 1 : 0, object ? &object : NULL, FALSE, left, QS_ALLINPUT);
+        if (r != WAIT_OBJECT_0 + (object ? 1 : 0)) return;  // signalled, time over or failed
+    }
+}
+
 void RunMessageLoop() {
     MSG msg;
     while (GetMessageA(&msg, NULL, 0, 0) > 0) {
@@ -174,9 +189,7 @@ void RunMessageLoop() {
 int CloseTrayToolWindow(const char* className) {
     HWND tool = FindWindowA(className, NULL);
     if (tool) PostMessageA(tool, WM_CLOSE, 0, 0);
-    for (int tries = 0; tries < 100 && FindWindowA(className, NULL); ++tries) {
-        Sleep(100);  // another program's window: its end can only be polled
-        PumpPendingMessages();
-    }
+    for (int tries = 0; tries < 100 && FindWindowA(className, NULL); ++tries)
+        WaitPumping(NULL, 100);  // another program's window: its end can only be polled
     return FindWindowA(className, NULL) == NULL;
 }

@@ -44,6 +44,11 @@ void ReplaceAppNamePlaceholder(HWND window);
 // Translates and dispatches every waiting message of the thread, without waiting.
 void PumpPendingMessages();
 
+// Waits until the object is signalled (none: only the time) or the time is
+// over (INFINITE: no limit), dispatching the thread's messages meanwhile, so
+// the progress dialog keeps painting.
+void WaitPumping(HANDLE object, DWORD milliseconds);
+
 // GetMessage, TranslateMessage and DispatchMessage until WM_QUIT.
 void RunMessageLoop();
 

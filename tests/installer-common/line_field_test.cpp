@@ -74,4 +74,54 @@ TEST(GetLineField, LongFieldIsCutWithinTheBuffer)
     EXPECT_STREQ(out, "m");
 }
 
+// A name written with QuoteLineField comes back whole, both as the leading
+// quoted field and as field 1 of a line with nothing else; a plain name is
+// written unchanged.
+TEST(QuoteLineField, NamesComeBackWhole)
+{
+    const struct {
+        const char* name;
+        const char* written;
+    } cases[] = {
+        {"HKEY_CURRENT_USER\\Software\\Acme", "HKEY_CURRENT_USER\\Software\\Acme"},
+        {"Software\\Acme,Tools", "\"Software\\Acme,Tools\""},
+        {"shell\\a=b", "\"shell\\a=b\""},
+        {"Say \"hi\"", "\"Say \"\"hi\"\"\""},
+        {"\"", "\"\"\"\""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        char written[64], back[64];
+        ASSERT_EQ(QuoteLineField(c.name, written, sizeof written), 1);
+        EXPECT_STREQ(written, c.written);
+        if (written[0] == '"') {
+            const char* rest = NULL;
+            ASSERT_EQ(GetQuotedField(written, back, sizeof back, &rest), 1);
+            EXPECT_STREQ(back, c.name);
+            EXPECT_STREQ(rest, "");
+        }
+        if (!strchr(c.name, '=')) {
+            ASSERT_EQ(GetLineField(written, 1, back, sizeof back), 1);
+            EXPECT_STREQ(back, c.name);
+        }
+    }
+}
+
+TEST(QuoteLineField, WhatDoesNotFitOrIsNotClosedIsRefused)
+{
+    char out[8];
+    EXPECT_EQ(QuoteLineField("a,bcde", out, sizeof out), 0);  // quoted it takes 9 bytes
+    EXPECT_STREQ(out, "");
+    EXPECT_EQ(QuoteLineField("a,bcd", out, sizeof out), 1);
+    EXPECT_STREQ(out, "\"a,bcd\"");
+    const char* rest = NULL;
+    char big[64];
+    EXPECT_EQ(GetQuotedField("\"HKEY_CURRENT_USER\\Acme,To", big, sizeof big, &rest), 0);  // a cut entry
+    EXPECT_EQ(GetQuotedField("HKEY\"x\"", big, sizeof big, &rest), 0);
+    EXPECT_EQ(GetQuotedField("\"abcdefgh\"", out, sizeof out, &rest), 0);  // does not fit
+    EXPECT_EQ(GetQuotedField("\"a\"=data", out, sizeof out, &rest), 1);
+    EXPECT_STREQ(out, "a");
+    EXPECT_STREQ(rest, "=data");
+}
+
 }  // namespace

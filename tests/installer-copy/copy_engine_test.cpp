@@ -10,6 +10,8 @@
 #include "big_tree.h"
 #include "copy_engine.h"
 #include "copy_test_support.h"
+#include "inf_script.h"
+#include "line_field.h"
 #include "paths.h"
 #include "platform.h"
 #include "removal_log.h"
@@ -460,4 +462,66 @@ TEST_F(EngineTest, QuitMessageEndsTheEntry)
         EXPECT_EQ(CallbackTypes.front(), CopyCbErrorBoxesOff);
         EXPECT_EQ(CallbackTypes.back(), CopyCbErrorBoxesOn);
     }
+}
+
+// A large file replaces the installed copy only once it is copied whole: a
+// copy cancelled half-way (a repair ended by the user) leaves the installed
+// file as it was and no temporary file beside it; a complete copy takes its
+// place and is logged.
+TEST_F(EngineTest, LargeFileReplacesTheInstalledCopyOnlyWhenComplete)
+{
+    CreateDirectoryA(target.c_str(), NULL);
+    const std::string big(16777216 + 1, 'n');
+    WriteBytes(src1 + "\\gross.bin", big);
+    WriteBytes(target + "\\gross.bin", "installiert");
+    SetWriteTime(target + "\\gross.bin", 2019, 1, 1, 0, 0);
+    auto filesInTarget = [&] {
+        std::vector<std::string> names;
+        WIN32_FIND_DATAA found;
+        HANDLE search = FindFirstFileA((target + "\\*").c_str(), &found);
+        if (search == INVALID_HANDLE_VALUE)
+            return names;
+        do {
+            if (!(found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
+                names.push_back(found.cFileName);
+        } while (FindNextFileA(search, &found));
+        FindClose(search);
+        return names;
+    };
+
+    // Cancel at the first progress report of the block copy.
+    int result = InstallSingleFile((src1 + "\\gross.bin").c_str(), target.c_str(),
+                                   [](int type, int number, char*) { return type == CopyCbProgress && number > 0 ? 0 : 1; });
+    EXPECT_EQ(result, CopyNoError);
+    EXPECT_NE(AbortFlag, 0);
+    EXPECT_EQ(WinTempDir::read(target + "\\gross.bin"), "installiert");
+    EXPECT_EQ(filesInTarget(), std::vector<std::string>{"gross.bin"});
+    EXPECT_EQ(BufferedLog(), "");
+
+    AbortFlag = 0;
+    result = InstallSingleFile((src1 + "\\gross.bin").c_str(), target.c_str(), [](int, int, char*) { return 1; });
+    EXPECT_EQ(result, CopyNoError);
+    EXPECT_TRUE(WinTempDir::read(target + "\\gross.bin") == big);
+    EXPECT_EQ(filesInTarget(), std::vector<std::string>{"gross.bin"});
+    EXPECT_EQ(BufferedLog(), "B" + target + "\\gross.bin\r\n");
+}
+
+// A direct copy-list entry whose name begins with "!" is a file like any
+// other; a declined optional part is remembered apart from the script, whose
+// line keeps its text, and is not asked for again.
+TEST_F(EngineTest, DeclinedPartsAreKeptApartFromTheScript)
+{
+    WriteBytes(src1 + "\\!wichtig.txt", "wichtig");
+    WriteBytes(src1 + "\\nein.txt", "n");
+    SetCurrentDirectoryA(src1.c_str());
+    UseScript(temp.path(), disks() + "[list]\n?Nein,$(APPPATH)\n!wichtig.txt,$(APPPATH)\n[Nein]\n1:nein.txt\n");
+    BoxScript boxes;
+    boxes.answer(IDNO);
+    ASSERT_EQ(AllPasses("list"), 1);
+    EXPECT_EQ(boxes.shown().size(), 1u);
+    EXPECT_EQ(WinTempDir::read(target + "\\!wichtig.txt"), "wichtig");
+    EXPECT_FALSE(WinTempDir::exists(target + "\\nein.txt"));
+    char entry[MAX_PATH + 1];
+    ASSERT_TRUE(GetLineField(InfFindSection(NULL, "list"), 1, entry, sizeof entry));
+    EXPECT_STREQ(entry, "?Nein");
 }

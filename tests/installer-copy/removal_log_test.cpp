@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "access_entries.h"
+#include "access_rights.h"
 #include "copy_engine.h"
 #include "copy_test_support.h"
 #include "paths.h"
@@ -271,4 +273,104 @@ TEST_F(LogTest, EmptyNameAndDirectWrites)
     WriteLogEntry(LogDirectory, "C:\\Daten");
     EXPECT_EQ(WinTempDir::read(path), "J\r\nGC:\\Daten\r\n");  // unbuffered
     CloseLog();
+}
+
+// A log left in the target folder by an earlier installation is kept: the
+// new run's entries follow its own, the application-name line stays first
+// and once, and a line it holds already is not written again.
+TEST_F(LogTest, KeptLogTakesTheNewEntries)
+{
+    WinTempDir temp;
+    const std::string t = temp.file("Vanto"), path = temp.file("morlin.log");
+    const std::string folder = "G" + t + "\r\n", old = "B" + t + "\\alt.txt\r\n", added = "B" + t + "\\neu.txt\r\n";
+    struct Case { const char* name; std::string kept; std::string expected; };
+    const Case cases[] = {
+        {"with its name line", "JVanto 1\r\n" + folder + old, "JVanto 1\r\n" + folder + old + added},
+        {"LF line ends", "JVanto 1\n" + Replace(folder + old, "\r\n", "\n"),
+         "JVanto 1\n" + Replace(folder + old, "\r\n", "\n") + added},
+        {"last line without its end", "JVanto 1\r\n" + folder + "B" + t + "\\alt.txt",
+         "JVanto 1\r\n" + folder + old + added},
+        {"without a name line", old, "JVanto 2\r\n" + old + folder + added},
+        {"empty file", "", "JVanto 2\r\n" + folder + old + added},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        WriteBytes(path, c.kept);
+        AllocLogBuffer();
+        WriteLogEntry(LogAppName, "Vanto 2");
+        WriteLogEntry(LogDirectory, t.c_str());
+        ASSERT_EQ(OpenLogFile(path.c_str()), 1);
+        WriteLogEntry(LogFileInstalled, (t + "\\alt.txt").c_str());
+        WriteLogEntry(LogFileInstalled, (t + "\\neu.txt").c_str());
+        CloseLog();
+        EXPECT_EQ(WinTempDir::read(path), c.expected);
+    }
+    EXPECT_TRUE(Reported.empty());
+}
+
+// A shared file that the kept log counted already is not counted again by a
+// repair of the same installation: sweepout releases it once.  A shared file
+// new to the log is counted and logged as usual.
+TEST_F(LogTest, KeptLogSharedFileIsNotCountedTwice)
+{
+    WinTempDir temp;
+    const std::string shared = temp.file("shared.dll"), other = temp.file("other.dll"), path = temp.file("morlin.log");
+    ForgetSharedCount(shared);
+    ForgetSharedCount(other);
+    CurrentFileFlags = FileShared;
+    WriteLogEntry(LogFileInstalled, shared.c_str());  // the first installation
+    ASSERT_EQ(SharedCount(shared), 1u);
+    const std::string kept = "JVanto\r\nb" + shared + "\r\n";
+    WriteBytes(path, kept);
+
+    AllocLogBuffer();
+    WriteLogEntry(LogAppName, "Vanto");
+    ASSERT_EQ(OpenLogFile(path.c_str()), 1);
+    CurrentFileFlags = FileShared;
+    WriteLogEntry(LogFileInstalled, shared.c_str());
+    WriteLogEntry(LogFileInstalled, other.c_str());
+    CloseLog();
+    EXPECT_EQ(SharedCount(shared), 1u);
+    EXPECT_EQ(SharedCount(other), 1u);
+    EXPECT_EQ(WinTempDir::read(path), kept + "b" + other + "\r\n");
+    ForgetSharedCount(shared);
+    ForgetSharedCount(other);
+}
+
+// Entries written before the copy phase starts its log are kept and follow
+// the application-name line (a name line among them is left out), also in
+// the log started again after a target folder that could not be created.
+TEST_F(LogTest, EntriesBeforeTheLogStartsFollowTheNameLine)
+{
+    CloseLog();
+    const char early[] = "HKEY_CURRENT_USER\\Software\\Quorvantis\\Frueh=1";
+    EXPECT_EQ(HandleLogAction(LogRegistryValue, (LPARAM)early), 1);
+    EXPECT_EQ(HandleLogAction(LogAppName, (LPARAM)"Fremd"), 1);  // the log keeps its own name line only
+    AllocLogBuffer();
+    WriteLogEntry(LogAppName, "Vanto");
+    WriteLogEntry(LogDirectory, "Q:\\kein\\Laufwerk");
+    EXPECT_EQ(BufferedLog(), std::string("JVanto\r\nF") + early + "\r\nGQ:\\kein\\Laufwerk\r\n");
+
+    AllocLogBuffer();  // back to the target page, then the copy phase again
+    WriteLogEntry(LogAppName, "Vanto");
+    WinTempDir temp;
+    const std::string path = temp.file("morlin.log");
+    ASSERT_EQ(OpenLogFile(path.c_str()), 1);
+    WriteLogEntry(LogDirectory, temp.path().c_str());
+    CloseLog();
+    EXPECT_EQ(WinTempDir::read(path), std::string("JVanto\r\nF") + early + "\r\nG" + temp.path() + "\r\n");
+}
+
+// The log decides what sweepout deletes: its file is the administrators' and
+// the system's alone; users may read it, not change or delete it.  (Wine
+// keeps no access lists, so the list is checked as built.)
+TEST(LogFileAccess, OnlyAdministratorsAndTheSystemMayChangeTheLog)
+{
+    PACL list = BuildLogFileAccessList();
+    ASSERT_TRUE(list);
+    EXPECT_EQ(AccessEntries(list), ExpectedEntry("Administrators", FILE_ALL_ACCESS) +
+                                       ExpectedEntry("SYSTEM", FILE_ALL_ACCESS) +
+                                       ExpectedEntry("Users", FILE_GENERIC_READ));
+    EXPECT_EQ(AllowsOrdinaryUsersToWrite(list, 0), 0);
+    LocalFree(list);
 }

@@ -70,6 +70,12 @@ int PumpMessages(void)
     return Ui.pumpAnswer;
 }
 
+// The stand-ins pump and show every time: the tests see each report.
+int PumpMessagesWhenDue(void)
+{
+    return PumpMessages();
+}
+
 int ProgressSetRange(int range)
 {
     Ui.range = range;
@@ -88,15 +94,33 @@ int ProgressGetPos(void)
     return Ui.position;
 }
 
-int SetProgressStatus(int controlId, const char* format, ...)
+static void RecordStatus(int controlId, const char* format, va_list args)
 {
     char text[1024];
+    vsnprintf(text, sizeof text, format, args);
+    Ui.status.push_back(std::to_string(controlId) + ":" + text);
+}
+
+int SetProgressStatus(int controlId, const char* format, ...)
+{
     va_list args;
     va_start(args, format);
-    vsnprintf(text, sizeof text, format, args);
+    RecordStatus(controlId, format, args);
     va_end(args);
-    Ui.status.push_back(std::to_string(controlId) + ":" + text);
     return 0;
+}
+
+int UpdateProgressStatus(int controlId, const char* format, ...)
+{
+    va_list args;
+    va_start(args, format);
+    RecordStatus(controlId, format, args);
+    va_end(args);
+    return 0;
+}
+
+void ShowWaitingProgressStatus(void)
+{
 }
 
 void ShowScreen(const char* screenLine)

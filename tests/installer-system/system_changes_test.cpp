@@ -3,6 +3,7 @@
 // registry values stay below HKEY_CURRENT_USER\Software\QvSysTest (and the
 // machine key of the same name for "HKEY_ACCESS_USER"), associations use
 // extensions of their own that the tests delete again.
+#include <aclapi.h>
 #include <objbase.h>
 #include <shlobj.h>
 #include <string.h>
@@ -10,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "access_entries.h"
+#include "access_rights.h"
 #include "conditions.h"
 #include "language_fixture.h"
 #include "self_register.h"
@@ -155,7 +158,9 @@ class AssociationTest : public SystemTest
 protected:
     void TearDown() override
     {
-        for (const char* key : {".qvsysa", "qvsysafile", ".qvsysb", "qvsysexisting"})
+        // Each test its own extensions: the tests run in parallel processes.
+        for (const char* key :
+             {".qvsysa", "qvsysafile", ".qvsysb", "qvsysexisting", ".qvsysc", "qvsyscfile", ".qvsysd"})
             RegDeleteTreeA(HKEY_CLASSES_ROOT, key);
         SystemTest::TearDown();
     }
@@ -195,9 +200,41 @@ TEST_F(AssociationTest, NewTypeIsWrittenAndExistingValuesAreKept)
     // A second run changes and logs nothing.
     CloseLog();
     AllocLogBuffer();
+    DeleteFileA(logPath().c_str());  // a new log: an existing one would be kept and added to
     OpenLogFile(logPath().c_str());
     RegisterAssociations();
     EXPECT_EQ(logText(), "");
+}
+
+// A key or value name holding ",", "=" or a double quote is logged in double
+// quotes (inner quotes doubled), so the uninstaller reads the whole name back;
+// plain names are logged as they always were.
+TEST_F(AssociationTest, NamesHoldingSeparatorsOrQuotesAreLoggedInQuotes)
+{
+    const std::string k = TestKey;
+    SetRegString(HKEY_CLASSES_ROOT, ".qvsysd", NULL, "qvsys,d");
+    load("[ASSOCIATIONS]\n"
+         "qvsysc,\"Alpha file\",\"print,all\",\"printer.exe %1\",a.ico,\n"
+         "qvsysd,Beta,open,viewer.exe,b.ico,\n"
+         "[REGISTRY]\n"
+         "\"HKEY_CURRENT_USER\\" + k + "\\A=B\\Name\"=1\n"
+         "\"HKEY_CURRENT_USER\\" + k + "\\Sub\\Say \"\"hi\"\"\"=2\n");
+    RegisterAssociations();
+    WriteRegistrySection();
+
+    EXPECT_EQ(RegString(HKEY_CLASSES_ROOT, "qvsyscfile\\shell\\print,all\\Command", NULL), "printer.exe %1");
+    EXPECT_NE(RegString(HKEY_CURRENT_USER, k + "\\A=B", "Name"), "<missing>");
+    EXPECT_EQ(RegString(HKEY_CURRENT_USER, k + "\\Sub", "Say \"hi\""), "2");
+    EXPECT_EQ(logText(), "FHKEY_CLASSES_ROOT\\qvsyscfile\\=Alpha file\n"
+                         "FHKEY_CLASSES_ROOT\\qvsyscfile\\DefaultIcon\\=a.ico\n"
+                         "C\"HKEY_CLASSES_ROOT\\qvsyscfile\\shell\\print,all\\Command\"\n"
+                         "C\"HKEY_CLASSES_ROOT\\qvsyscfile\\shell\\print,all\"\n"
+                         "F\"HKEY_CLASSES_ROOT\\qvsys,d\\\"=Beta\n"
+                         "F\"HKEY_CLASSES_ROOT\\qvsys,d\\DefaultIcon\\\"=b.ico\n"
+                         "F\"HKEY_CLASSES_ROOT\\qvsys,d\\shell\\open\\Command\\\"=viewer.exe\n"
+                         "F\"HKEY_CURRENT_USER\\" + k + "\\A=B\\Name\"=HKEY_CURRENT_USER\\" + k + "\\A=B\\Name\n"
+                         "F\"HKEY_CURRENT_USER\\" + k + "\\Sub\\Say \"\"hi\"\"\"=2\n");
+    RegDeleteTreeA(HKEY_CLASSES_ROOT, "qvsys,d");
 }
 
 TEST_F(SystemTest, IniLinesAreLoggedUnexpandedAndWrittenExpanded)
@@ -221,36 +258,87 @@ TEST_F(SystemTest, IniLinesAreLoggedUnexpandedAndWrittenExpanded)
         FindClose(search);
 }
 
-TEST_F(SystemTest, WorldWriteablePathGetsOneEntryForEveryone)
+// The list setup builds keeps every entry there was and adds one Modify entry
+// for the users, inherited by what a folder holds; nobody gets full control.
+// (Wine keeps no access lists, so the list is checked as built.)
+TEST_F(SystemTest, WorldWriteableListAddsOneModifyEntryForTheUsers)
+{
+    PSID administrators = NewWellKnownSid(WinBuiltinAdministratorsSid);
+    PSID everyone = NewWellKnownSid(WinWorldSid);
+    const AccessEntry existing[] = {{administrators, FILE_ALL_ACCESS, 0}, {everyone, FILE_GENERIC_READ, 0}};
+    PACL base = NewAccessList(NULL, existing, 2);
+    ASSERT_TRUE(base);
+    const std::string kept = ExpectedEntry("Administrators", FILE_ALL_ACCESS) + ExpectedEntry("Everyone", FILE_GENERIC_READ);
+    const struct {
+        int isFolder;
+        unsigned flags;
+    } cases[] = {{1, OBJECT_INHERIT_ACE | CONTAINER_INHERIT_ACE}, {0, 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.isFolder);
+        PACL list = BuildWorldAccessList(base, c.isFolder);
+        ASSERT_TRUE(list);
+        EXPECT_EQ(AccessEntries(list), kept + ExpectedEntry("Users", ACCESS_MODIFY, c.flags));
+        LocalFree(list);
+    }
+    LocalFree(base);
+    LocalFree(administrators);
+    LocalFree(everyone);
+}
+
+TEST_F(SystemTest, WorldWriteablePathIsNotOpenedToEveryone)
 {
     target.write("shared.dat", "x");
-    load("[worldwriteable]\n$(APPPATH)\\shared.dat\n");
+    CreateDirectoryA(target.file("data").c_str(), NULL);
+    load("[worldwriteable]\n$(APPPATH)\\shared.dat\n$(APPPATH)\\data\n");
     MakeWorldWriteable();
 
-    char buffer[1024];
-    DWORD needed = 0;
-    ASSERT_TRUE(GetFileSecurityA(target.file("shared.dat").c_str(), DACL_SECURITY_INFORMATION,
-                                 (PSECURITY_DESCRIPTOR)buffer, sizeof buffer, &needed));
-    BOOL present = FALSE, defaulted = FALSE;
-    PACL acl = NULL;
-    ASSERT_TRUE(GetSecurityDescriptorDacl((PSECURITY_DESCRIPTOR)buffer, &present, &acl, &defaulted));
-    ASSERT_TRUE(present && acl);
-    // Wine keeps the access list as the file's Unix mode: it reports entries
-    // for owner and group too, and everyone's entry as read, write and
-    // execute; a file made before has no write access for everyone.
-    SID_IDENTIFIER_AUTHORITY world = SECURITY_WORLD_SID_AUTHORITY;
-    PSID everyone = NULL;
-    AllocateAndInitializeSid(&world, 1, SECURITY_WORLD_RID, 0, 0, 0, 0, 0, 0, 0, &everyone);
-    bool granted = false;
-    for (DWORD i = 0; i < acl->AceCount; ++i) {
-        ACCESS_ALLOWED_ACE* ace = NULL;
-        if (GetAce(acl, i, (void**)&ace) && ace->Header.AceType == ACCESS_ALLOWED_ACE_TYPE &&
-            EqualSid(&ace->SidStart, everyone))
-            granted = (ace->Mask & FILE_GENERIC_WRITE) == FILE_GENERIC_WRITE || (ace->Mask & GENERIC_ALL);
+    // Wine makes a file's Unix mode of its list and reports that mode as
+    // entries: everyone (the other users of the machine) gets no write right.
+    for (const char* name : {"shared.dat", "data"}) {
+        SCOPED_TRACE(name);
+        PACL list = NULL;
+        PSECURITY_DESCRIPTOR descriptor = NULL;
+        ASSERT_EQ(GetNamedSecurityInfoA((LPSTR)target.file(name).c_str(), SE_FILE_OBJECT, DACL_SECURITY_INFORMATION,
+                                        NULL, NULL, &list, NULL, &descriptor),
+                  (DWORD)ERROR_SUCCESS);
+        std::string entries = AccessEntries(list);
+        for (DWORD i = 0; list && i < list->AceCount; ++i) {
+            ACCESS_ALLOWED_ACE* ace = NULL;
+            if (GetAce(list, i, (void**)&ace) && IsWellKnownSid(&ace->SidStart, WinWorldSid)) {
+                EXPECT_EQ(ace->Mask & (FILE_WRITE_DATA | GENERIC_ALL | GENERIC_WRITE), 0u) << entries;
+            }
+        }
+        LocalFree(descriptor);
     }
-    FreeSid(everyone);
-    EXPECT_TRUE(granted);
     EXPECT_EQ(logText(), "");
+}
+
+// The folders every program runs from are never opened to the users.
+TEST_F(SystemTest, WorldWriteableRefusesRootsAndTheFoldersOfWindows)
+{
+    char windows[MAX_PATH], system[MAX_PATH], programs[MAX_PATH] = "C:\\Program Files";
+    GetWindowsDirectoryA(windows, sizeof windows);
+    GetSystemDirectoryA(system, sizeof system);
+    DWORD size = sizeof programs;
+    RegGetValueA(HKEY_LOCAL_MACHINE, "SOFTWARE\\Microsoft\\Windows\\CurrentVersion", "ProgramFilesDir",
+                 RRF_RT_REG_SZ, NULL, programs, &size);
+    const std::string kRefused[] = {"C:\\", "C:", "D:\\", "\\\\server\\share", windows,
+                                    std::string(windows) + "\\", system, programs,
+                                    std::string(programs) + "\\Quorvantis\\..", "Quorvantis"};
+    for (const auto& p : kRefused) {
+        SCOPED_TRACE(p);
+        EXPECT_EQ(IsWorldAccessRefused(p.c_str()), 1);
+    }
+    EXPECT_EQ(IsWorldAccessRefused((std::string(programs) + "\\Quorvantis").c_str()), 0);
+    EXPECT_EQ(IsWorldAccessRefused(target.path().c_str()), 0);
+
+    // A folder taken for the Windows folder is left as it was.
+    const std::string fakeWindows = target.file("Windows");
+    CreateDirectoryA(fakeWindows.c_str(), NULL);
+    OverrideWindowsFolderForTest(fakeWindows.c_str());
+    EXPECT_EQ(SetWorldAccess(fakeWindows.c_str()), 0);
+    OverrideWindowsFolderForTest(NULL);
+    EXPECT_EQ(SetWorldAccess(target.path().c_str()), 1);
 }
 
 // Shell folders and the Internet Explorer version come from keys of the test's
@@ -378,6 +466,36 @@ TEST_F(ShortcutTest, GroupOrShortcutWhosePathDoesNotFitIsSkipped)
     EXPECT_LT(CreateShellLink(tooLong.c_str(), &info), 0);
 }
 
+// A shell folder that can't be read, or names a drive root, takes no group
+// or shortcut: they would land in the root of the current drive.
+TEST_F(ShortcutTest, GroupsWhoseShellFolderIsMissingOrADriveRootAreSkipped)
+{
+    for (HKEY root : {machine, user}) {
+        const char* prefix = root == machine ? "common " : "";
+        RegDeleteKeyValueA(root, ShellFolders, (std::string(prefix) + "programs").c_str());
+        SetRegString(root, ShellFolders, (std::string(prefix) + "desktop").c_str(), "C:\\");
+    }
+    char previous[MAX_PATH];
+    GetCurrentDirectoryA(sizeof previous, previous);
+    SetCurrentDirectoryA(target.path().c_str());  // a drive whose root can be written
+    load("[progman.groups]\n"
+         "QvRootGroup\nstartup\ndesktop\n"
+         "[QvRootGroup]\nQvRootProbe1,$(APPPATH)\\app.exe\n"
+         "[startup]\nQvRootProbe2,$(APPPATH)\\app.exe\n"
+         "[desktop]\nQvRootProbe3,$(APPPATH)\\app.exe\n");
+    CreateShortcutGroups(NULL);
+    SetCurrentDirectoryA(previous);
+
+    EXPECT_EQ(logText(), "");
+    for (const char* left : {"C:\\QvRootGroup", "C:\\QvRootProbe2.lnk", "C:\\QvRootProbe3.lnk"}) {
+        SCOPED_TRACE(left);
+        EXPECT_FALSE(WinTempDir::exists(left));
+        DeleteFileA(left);
+    }
+    DeleteFileA("C:\\QvRootGroup\\QvRootProbe1.lnk");
+    RemoveDirectoryA("C:\\QvRootGroup");
+}
+
 TEST_F(ShortcutTest, QuickLaunchFolderIsMadeBelowApplicationData)
 {
     setInternetExplorer("6.0.2900");
@@ -479,6 +597,23 @@ TEST_F(SelfRegisterTest, ModuleOfOtherFormatGoesToTheRegistrationProgramWhenTher
     SelfRegisterDll(module.c_str());
     EXPECT_EQ(ReadFileText(target.file("SysWOW64\\regsvr32.args")), "\"" + program + "\" /s \"" + module + "\"");
     EXPECT_TRUE(Boxes.empty());
+}
+
+// While setup waits for the registration program its windows keep painting:
+// a message waiting when the wait starts is taken from the queue meanwhile.
+TEST_F(SelfRegisterTest, WaitForTheRegistrationProgramKeepsMessagesFlowing)
+{
+    const std::string module = target.write("other.ocx", "not a module of this process");
+    OverrideWindowsFolderForTest(target.path().c_str());
+    CreateDirectoryA(target.file("SysWOW64").c_str(), NULL);
+    ASSERT_TRUE(CopyFileA(Fixture("fake_regsvr32.exe").c_str(), target.file("SysWOW64\\regsvr32.exe").c_str(), FALSE));
+    MSG waiting;
+    while (PeekMessageA(&waiting, NULL, WM_APP + 7, WM_APP + 7, PM_REMOVE)) {
+    }
+    ASSERT_TRUE(PostThreadMessageA(GetCurrentThreadId(), WM_APP + 7, 0, 0));
+    SelfRegisterDll(module.c_str());
+    EXPECT_NE(ReadFileText(target.file("SysWOW64\\regsvr32.args")), "<missing>");
+    EXPECT_FALSE(PeekMessageA(&waiting, NULL, WM_APP + 7, WM_APP + 7, PM_REMOVE));
 }
 
 // ---- Restart ------------------------------------------------------------------

@@ -30,3 +30,34 @@ perl -pi -e 's#aa/evil\.txt#../evil.txt#g' ../slip.zip
 
 # Not an archive at all.
 printf 'no archive here\n' > ../broken.zip
+
+# A stored member whose bytes no longer match its check sum: one word of its
+# data changed in place, its name and sizes left as they were.
+printf 'Pruefsumme passt\n' > crc.txt
+rm -f ../crc.zip
+zip -q -0 ../crc.zip good.txt crc.txt
+perl -pi -e 's/Pruefsumme passt/Pruefsumme PASST/' ../crc.zip
+
+# Members named like devices, which name no file in any folder: each archive
+# holds a harmless file and one such member (zip stores a placeholder of the
+# same length, changed in place afterwards).  names.zip holds names that only
+# begin like a device and are files.
+n=0
+for pair in CON:QQQ docs/aux.txt:docs/qqq.txt lpt9.log:qqqq.log Com1:Qqqq "prn .txt:qqq .txt"; do
+  n=$((n + 1))
+  name=${pair%%:*}
+  placeholder=${pair#*:}
+  rm -rf dev && mkdir dev && cd dev
+  mkdir -p "$(dirname "$placeholder")"
+  printf 'device\n' > "$placeholder"
+  printf 'inside\n' > good.txt
+  rm -f "../../device$n.zip"
+  zip -q "../../device$n.zip" good.txt "$placeholder"
+  NAME="$name" PLACEHOLDER="$placeholder" perl -pi -e 's/\Q$ENV{PLACEHOLDER}\E/$ENV{NAME}/g' "../../device$n.zip"
+  cd ..
+done
+rm -rf names && mkdir -p names/auxiliary && cd names
+for f in console.txt com10.txt nul2.txt auxiliary/readme.txt; do printf 'file\n' > "$f"; done
+rm -f ../../names.zip
+zip -q -r ../../names.zip console.txt com10.txt nul2.txt auxiliary
+cd ..

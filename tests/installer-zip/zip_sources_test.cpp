@@ -93,6 +93,7 @@ protected:
         CallbackAnswer = 1;
         SetSetupBoxHook(RecordBox);
         AllocLogBuffer();
+        DeleteFileA(logPath.c_str());  // a new log: an existing one would be kept and added to
         ASSERT_EQ(OpenLogFile(logPath.c_str()), 1);
     }
     void TearDown() override
@@ -174,6 +175,39 @@ TEST_F(ZipSource, ArchiveWithAMemberOutsideTheTargetIsNotExtracted)
     EXPECT_FALSE(WinTempDir::exists(temp.file("evil.txt")));
     EXPECT_FALSE(WinTempDir::exists(target + "\\good.txt"));
     EXPECT_TRUE(Log().empty());
+}
+
+// A member whose data fails its check sum fails the archive (29, so the copy
+// list shows its copy-error dialog); the member before it is in place and
+// logged.
+TEST_F(ZipSource, MemberThatFailsItsCheckSumFailsTheArchive)
+{
+    EXPECT_EQ(Unzip(Archive("crc.zip")), 29);
+    EXPECT_EQ(WinTempDir::read(target + "\\good.txt"), "inside\n");
+    std::vector<std::string> log = Log();
+    EXPECT_NE(std::find(log.begin(), log.end(), "B" + target + "\\good.txt"), log.end());
+    EXPECT_TRUE(Boxes.empty());
+}
+
+// A device name opens the device, not a file in the target folder, whatever
+// folder and extension it has: such an archive is refused whole.
+TEST_F(ZipSource, ArchiveWithADeviceNamedMemberIsNotExtracted)
+{
+    for (const char* name : {"device1.zip", "device2.zip", "device3.zip", "device4.zip", "device5.zip"}) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(Unzip(Archive(name)), 29);
+        EXPECT_FALSE(WinTempDir::exists(target + "\\good.txt"));
+    }
+    EXPECT_TRUE(Log().empty());
+}
+
+TEST_F(ZipSource, NamesThatOnlyBeginLikeADeviceAreFiles)
+{
+    EXPECT_EQ(Unzip(Archive("names.zip")), 0);
+    for (const char* name : {"console.txt", "com10.txt", "nul2.txt", "auxiliary\\readme.txt"}) {
+        SCOPED_TRACE(name);
+        EXPECT_TRUE(WinTempDir::exists(target + "\\" + name));
+    }
 }
 
 TEST_F(ZipSource, BadOrMissingArchiveFailsCleanly)

@@ -6,6 +6,8 @@
 #include "platform.h"
 #include "script_fixture.h"
 
+#include <string.h>
+
 #include <algorithm>
 #include <string>
 
@@ -250,6 +252,25 @@ TEST_F(Conditions, WritableFolderProbe)
     EXPECT_EQ(IsDirectoryWritable(dir.path().c_str()), 1);
     EXPECT_FALSE(WinTempDir::exists(dir.file("WindowsIsSilly")));
     EXPECT_EQ(IsDirectoryWritable(dir.file("missing").c_str()), 0);
+}
+
+// A file planted under the probe's old fixed name is neither truncated nor
+// deleted, and the probe leaves nothing behind.
+TEST_F(Conditions, WritableFolderProbeLeavesAPlantedFileAlone)
+{
+    const std::string planted = dir.write("WindowsIsSilly", "someone's data");
+    EXPECT_EQ(IsDirectoryWritable(dir.path().c_str()), 1);
+    EXPECT_EQ(WinTempDir::read(planted), "someone's data");
+    WIN32_FIND_DATAA found;
+    HANDLE search = FindFirstFileA(dir.file("*").c_str(), &found);
+    ASSERT_NE(search, INVALID_HANDLE_VALUE);
+    std::string names;
+    do {
+        if (strcmp(found.cFileName, ".") && strcmp(found.cFileName, ".."))
+            names += std::string(found.cFileName) + "|";
+    } while (FindNextFileA(search, &found));
+    FindClose(search);
+    EXPECT_EQ(names, "WindowsIsSilly|");
 }
 
 }  // namespace

@@ -139,6 +139,28 @@ TEST_F(Folders, DiskFolders)
     LanguageDriver = NULL;
 }
 
+// A folder in double quotes keeps the "," it holds, alone on its line or
+// followed by the disk's label.
+TEST_F(Folders, QuotedDiskFolderKeepsItsComma)
+{
+    LanguageDriver = LoadEnglishDriver();
+    ASSERT_NE(LanguageDriver, (HMODULE)NULL);
+    CopyText(SourceFolder, sizeof SourceFolder, "C:\\Src");
+    load("[disks]\r\n2=\"D:\\Setup, Disk 2\"\r\n3=\"E:\\A, B\",Disk 3\r\n4=F:\\Plain,Disk 4\r\n");
+    const struct {
+        char id;
+        const char* folder;
+    } cases[] = {{'2', "D:\\Setup, Disk 2"}, {'3', "E:\\A, B"}, {'4', "F:\\Plain"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.id);
+        char out[TEXT_BUFFER_SIZE];
+        EXPECT_EQ(GetDiskPath(c.id, out, sizeof out), 1);
+        EXPECT_STREQ(out, c.folder);
+    }
+    FreeLibrary(LanguageDriver);
+    LanguageDriver = NULL;
+}
+
 TEST_F(Folders, LastErrorTextAndFileTime)
 {
     char text[2000];

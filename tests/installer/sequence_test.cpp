@@ -3,6 +3,7 @@
 #include "language_fixture.h"
 #include "script_fixture.h"
 #include "sequence.h"
+#include "setup_box.h"
 #include "setup_resources.h"
 #include "setup_state.h"
 
@@ -10,6 +11,7 @@
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -124,6 +126,57 @@ TEST_F(SequenceTest, FreeSpaceCheckPasses) {
         CopyText(TargetFolder, sizeof TargetFolder, c.target);
         EXPECT_EQ(CheckFreeSpace(), 1);
     }
+}
+
+struct Warning {
+    std::string text, caption;
+    UINT type;
+};
+std::vector<Warning> Warnings;
+
+int RecordWarning(HWND, const char* text, const char* caption, UINT type) {
+    Warnings.push_back({text, caption, type});
+    return IDOK;
+}
+
+// Too little space fails the check with one warning: 435 for the target drive
+// (which, when it also holds the Windows folder, must have room for both
+// counts), else 456 for the Windows folder's drive.  Both name the two
+// configured counts in whole KB, never the sum.  1.6 TB is more than the test
+// machine has: 1562500000 KB; the default 400000 bytes are 391 KB.
+TEST_F(SequenceTest, FreeSpaceCheckFailsWithTheWarningOfTheDriveAndBothCounts) {
+    const std::string huge = "1600000000000";
+    struct Case {
+        std::string script;
+        const char* target;
+        const char* warning;
+    } cases[] = {
+        {"[needed.space]\nminspace=" + huge + "\n", "C:\\Programme\\Anwendung",
+         "Not enough disk space on the target drive. The installation needs 1562500000 KByte in the target folder "
+         "and 391 KByte in the Windows folder."},
+        {"[needed.space]\nminspace=0\nminwindows=" + huge + "\n", "C:\\Programme\\Anwendung",
+         "Not enough disk space on the target drive. The installation needs 0 KByte in the target folder "
+         "and 1562500000 KByte in the Windows folder."},
+        {"[needed.space]\nminspace=0\nminwindows=" + huge + "\n", "Z:\\tmp",
+         "Not enough disk space on the drive of the Windows folder. The installation needs 0 KByte in the target "
+         "folder and 1562500000 KByte in the Windows folder."},
+        {"[needed.space]\nminspace=" + huge + "\nminwindows=" + huge + "\n", "Z:\\tmp",
+         "Not enough disk space on the target drive. The installation needs 1562500000 KByte in the target folder "
+         "and 1562500000 KByte in the Windows folder."},
+    };
+    SetupBoxHook previous = SetSetupBoxHook(RecordWarning);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.script + c.target);
+        Warnings.clear();
+        load(c.script);
+        CopyText(TargetFolder, sizeof TargetFolder, c.target);
+        EXPECT_EQ(CheckFreeSpace(), 0);
+        ASSERT_EQ(Warnings.size(), 1u);
+        EXPECT_EQ(Warnings[0].text, c.warning);
+        EXPECT_EQ(Warnings[0].caption, "Installation error");
+        EXPECT_EQ(Warnings[0].type, static_cast<UINT>(MB_ICONWARNING | MB_SYSTEMMODAL));
+    }
+    SetSetupBoxHook(previous);
 }
 
 TEST_F(SequenceTest, ListedFilesAreDeletedOnlyInsideSetupsFolder) {

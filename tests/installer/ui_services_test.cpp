@@ -94,6 +94,22 @@ TEST_F(UiServices, StatusLineCutsOnlyATextWiderThanTheLine) {
     }
 }
 
+// A path longer than the line's text buffer loses its middle, never the file
+// name at its end.
+TEST_F(UiServices, StatusLineKeepsTheFileNameOfAPathLongerThanItsBuffer) {
+    HWND dialog = OpenProgressDialog(NULL, 0);
+    ASSERT_TRUE(dialog);
+    std::string path = "C:\\Programme\\Testanwendung";
+    while (path.size() < 300) path += "\\Unterordner";
+    path += "\\handbuch.pdf";
+    SetProgressStatus(IDC_STATUS_3, "von: %s", path.c_str());
+    std::string shown = Text(dialog, IDC_STATUS_3);
+    EXPECT_EQ(shown.substr(0, 8), "von: C:\\") << shown;
+    EXPECT_NE(shown.find("..."), std::string::npos) << shown;
+    ASSERT_GE(shown.size(), 12u);
+    EXPECT_EQ(shown.substr(shown.size() - 12), "handbuch.pdf") << shown;
+}
+
 TEST_F(UiServices, StatusLineTakesAPathOfAnyLength) {
     HWND dialog = OpenProgressDialog(NULL, 0);
     ASSERT_TRUE(dialog);
@@ -113,13 +129,41 @@ TEST_F(UiServices, BarKeepsRangeAndPosition) {
     EXPECT_EQ(ProgressSetPos(40), 1);
     EXPECT_EQ(ProgressStep(2), 1);
     EXPECT_EQ(ProgressGetPos(), 42);
-    // A range of 0 paints as 1, a position above the range as 100 %.
-    HWND bar = GetDlgItem(OpenProgressDialog(NULL, 0), IDC_PROGRESS_BAR);
-    ProgressSetRange(0);
-    ProgressSetPos(40);
-    EXPECT_TRUE(RedrawWindow(bar, NULL, NULL, RDW_INVALIDATE | RDW_UPDATENOW));
     OpenProgressDialog(NULL, 0);
     EXPECT_EQ(ProgressGetPos(), 0);  // every opening starts the bar anew
+}
+
+// The bar as painted: a black frame, blue with white text left of the split,
+// white with blue text right of it.  A range of 0 paints as 1, a position
+// above the range as 100 %.  The pixels are read well away from the centred
+// percentage text.
+TEST_F(UiServices, BarPaintsItsShareBlueAndTheRestWhite) {
+    HWND bar = GetDlgItem(OpenProgressDialog(NULL, 0), IDC_PROGRESS_BAR);
+    ASSERT_TRUE(bar);
+    const COLORREF blue = RGB(0, 0, 255), white = RGB(255, 255, 255);
+    const struct {
+        int range, pos;
+        COLORREF firstEighth, lastEighth;
+    } cases[] = {
+        {0, 40, blue, blue},    // range 0 counts as 1; 40 of 1 is full
+        {100, 0, white, white},
+        {100, 50, blue, white},
+        {100, 100, blue, blue},
+    };
+    RECT client;
+    GetClientRect(bar, &client);
+    const int y = client.bottom - 3;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.pos) + " of " + std::to_string(c.range));
+        ProgressSetRange(c.range);
+        ProgressSetPos(c.pos);
+        ASSERT_TRUE(RedrawWindow(bar, NULL, NULL, RDW_INVALIDATE | RDW_UPDATENOW));
+        HDC dc = GetDC(bar);
+        EXPECT_EQ(GetPixel(dc, 0, 0), RGB(0, 0, 0));
+        EXPECT_EQ(GetPixel(dc, client.right / 8, y), c.firstEighth);
+        EXPECT_EQ(GetPixel(dc, client.right * 7 / 8, y), c.lastEighth);
+        ReleaseDC(bar, dc);
+    }
 }
 
 TEST_F(UiServices, ProgressReferencesNeverDropBelowZero) {

@@ -16,6 +16,8 @@ const std::string kSetupExe = WindowsPath(QV_SETUP_EXE);
 const std::string kEnglishDriver = WindowsPath(QV_SET32ENG_DLL);
 const std::string kRecorder = WindowsPath(QV_RECORDER_EXE);
 const std::string kSoundLibrary = WindowsPath(QV_SONAFIX_DLL);
+const std::string kRunDllModule = WindowsPath(QV_RUNDLL_DLL);
+const std::string kSweepoutExe = WindowsPath(QV_SWEEPOUT_EXE);
 const std::string kScreenshotsUnix = QV_SCREENSHOT_DIR_UNIX;
 
 const int kYes = 6, kNo = 7;
@@ -533,6 +535,24 @@ TEST_F(SetupTest, ConflictingProgramQuestion) {
         EXPECT_EQ(run.waitExit(), 0);
         EXPECT_TRUE(WaitForFileText(record(), "uninstall "));
     }
+    {  // Yes, but the uninstaller is gone: setup says so and ends with a code
+       // that is not 0, so a caller can tell.
+        std::string missing = oldFolder + "\\entfernt\\uninst.exe /x";
+        HKEY again;
+        ASSERT_EQ(RegOpenKeyA(HKEY_CURRENT_USER, kKey, &again), ERROR_SUCCESS);
+        RegSetValueExA(again, "UninstallString", 0, REG_SZ, reinterpret_cast<const BYTE*>(missing.c_str()),
+                       static_cast<DWORD>(missing.size() + 1));
+        RegCloseKey(again);
+        SetupRun run(folder.file("setup.exe"));
+        HWND box = run.waitForMessageBox("\"Alte Anwendung\" ist auf diesem Rechner installiert");
+        ASSERT_TRUE(box);
+        SetupRun::click(box, kYes);
+        HWND failed = run.waitForMessageBox("Das Deinstallationsprogramm von \"Alte Anwendung\" kann nicht gestartet");
+        ASSERT_TRUE(failed);
+        EXPECT_NE(SetupRun::messageText(failed).find(missing), std::string::npos);
+        SetupRun::click(failed, IDOK);
+        EXPECT_EQ(run.waitExit(), 2);
+    }
     RegDeleteKeyA(HKEY_CURRENT_USER, kKey);
 }
 
@@ -559,6 +579,153 @@ TEST_F(SetupTest, SoundEndsBeforeTheClosingMessage) {
     EXPECT_NE(WinTempDir::read(soundLog).find("end"), std::string::npos);
     SetupRun::click(done, IDOK);
     EXPECT_EQ(run.waitExit(), 1);
+}
+
+// A need that no drive meets: warning 435 with the configured figures in
+// whole KB, and its OK goes back to the target page.
+TEST_F(SetupTest, TooLittleSpaceWarnsAndGoesBackToTheTargetPage) {
+    writeScript(baseScript() + "[needed.space]\nminspace=1600000000000\n");
+    SetupRun run(folder.file("setup.exe"));
+    HWND page = run.waitForDialog(page::TargetEdit);
+    ASSERT_TRUE(page);
+    ASSERT_TRUE(WaitForFileText(record(), "atstart"));
+    SetupRun::setItemText(page, page::TargetEdit, target());
+    SetupRun::click(page, kNext);
+    HWND box = run.waitForMessageBox("Zu wenig Platenkapazität im angegebenen Ziellaufwerk");
+    ASSERT_TRUE(box);
+    EXPECT_NE(SetupRun::messageText(box).find("1562500000 KByte im Zielverzeichnis und 391 KByte im Windows-Verzeichnis"),
+              std::string::npos)
+        << SetupRun::messageText(box);
+    EXPECT_EQ(SetupRun::text(box), "Installationsfehler");
+    Screenshot(box, "too_little_space");
+    SetupRun::click(box, IDOK);
+    page = run.waitForDialog(page::TargetEdit);
+    ASSERT_TRUE(page);
+    EXPECT_FALSE(run.waitForDialog(page::TermsAccept, {}, 0));
+    EXPECT_FALSE(FolderExists(target()));
+    cancelSetup(run, page);
+}
+
+// The final steps: the "RunDll" lines (an export that logs through
+// "LOGACTION" with setup's main window, a missing module: 490, a missing
+// export: 491); a file in use that is replaced only at the next restart
+// brings question 489, answered No; then message 438, and only after it the
+// programs of "ExecAfterMessage".
+TEST_F(SetupTest, FinalStepsRunDllTheRestartQuestionAndProgramsAfterTheMessage) {
+    const std::string missingModule = folder.file("fehlt.dll");
+    writeScript(baseScript() +
+                "[disks]\n1=.,\"Diskette 1\"\n[app.copy.appstuff]\n#files,$(APPPATH)\n"
+                "[files]\n1:liesmich.txt,\"Liesmich\",10\n"
+                "[RunDll]\n"
+                "\"" + kRunDllModule + "\",LogInstalledFile,\"$(APPPATH)\\zusatz.dat\"\n"
+                "\"" + missingModule + "\",LogInstalledFile,x\n"
+                "\"" + kRunDllModule + "\",Fehlt,x\n"
+                "[ExecAfterMessage]\n" + recorderLine("after"));
+    // The installed copy is held open: setup can replace it only at the restart.
+    ASSERT_TRUE(CreateDirectoryA(folder.file("Ziel").c_str(), NULL));
+    ASSERT_TRUE(CreateDirectoryA(target().c_str(), NULL));
+    folder.write("Ziel\\Anwendung\\liesmich.txt", "alte Fassung");
+    folder.write("liesmich.txt", "neue Fassung");
+    HANDLE held = CreateFileA((target() + "\\liesmich.txt").c_str(), GENERIC_READ, 0, NULL, OPEN_EXISTING, 0, NULL);
+    ASSERT_NE(held, INVALID_HANDLE_VALUE);
+
+    SetupRun run(folder.file("setup.exe"));
+    HWND page = goToPage(run, 1);
+    ASSERT_TRUE(page);
+    acceptTerms(page);
+
+    HWND box = run.waitForMessageBox("[RunDll] : DLL");
+    ASSERT_TRUE(box);
+    EXPECT_EQ(SetupRun::messageText(box), "[RunDll] : DLL \"" + missingModule + "\" nicht gefunden");
+    SetupRun::click(box, IDOK);
+    box = run.waitForMessageBox("[RunDll] : Prozedur");
+    ASSERT_TRUE(box);
+    EXPECT_EQ(SetupRun::messageText(box), "[RunDll] : Prozedur \"Fehlt\" nicht in \"" + kRunDllModule + "\" gefunden");
+    SetupRun::click(box, IDOK);
+
+    HWND restart = run.waitForMessageBox("neu gestartet werden");
+    ASSERT_TRUE(restart);
+    Screenshot(restart, "restart_question");
+    SetupRun::click(restart, kNo);
+
+    HWND done = run.waitForMessageBox(kDone);
+    ASSERT_TRUE(done);
+    EXPECT_EQ(WinTempDir::read(record()).find("after"), std::string::npos);
+    SetupRun::click(done, IDOK);
+    EXPECT_TRUE(WaitForFileText(record(), "after "));
+    EXPECT_EQ(run.waitExit(), 1);
+    CloseHandle(held);
+
+    std::string log = WinTempDir::read(target() + "\\morlin.log");
+    EXPECT_NE(log.find("\r\nB" + target() + "\\zusatz.dat\r\n"), std::string::npos) << log;
+}
+
+// "Morlin.DeferStart" holds setup back after its main window is up, before
+// anything else: the target page comes that many milliseconds later at the
+// earliest (less the 50 ms steps in which the test looks for windows).
+TEST_F(SetupTest, DeferStartHoldsTheWizardBack) {
+    writeScript(baseScript() + "[Morlin]\nDeferStart=1500\n");
+    SetupRun run(folder.file("setup.exe"));
+    ASSERT_TRUE(run.waitForMainWindow());
+    DWORD shown = GetTickCount();
+    HWND page = run.waitForDialog(page::TargetEdit);
+    ASSERT_TRUE(page);
+    EXPECT_GE(GetTickCount() - shown, 1400u);
+    cancelSetup(run, page);
+}
+
+// An update and a repair cut short over one installation keep the removal
+// log of the first run and add theirs: sweepout then leaves nothing of any
+// run, neither the files and folders only the first run installed nor those
+// of the cut-short run.
+TEST_F(SetupTest, SweepoutRemovesEveryRunOverOneInstallation) {
+    const std::string key = "Software\\QuorvantisTests\\SetupRuns";
+    RegDeleteKeyA(HKEY_CURRENT_USER, key.c_str());
+    const std::string common = baseScript() + "[disks]\n1=.,\"Diskette 1\"\n[app.unsetup.regkey]\nHKEY_CURRENT_USER\\" + key + "\n";
+    const std::string runs[] = {
+        // The first installation.
+        common + "[app.copy.appstuff]\n#files,$(APPPATH)\n#hilfe,$(APPPATH)\\Hilfe\n"
+                 "[files]\n1:liesmich.txt\n1:alt.txt\n[hilfe]\n1:hilfe.txt\n"
+                 "[REGISTRY]\nHKEY_CURRENT_USER\\" + key + "\\Ordner=$(APPPATH)\n",
+        // An update that no longer has some of the first run's files.
+        common + "[app.copy.appstuff]\n#files,$(APPPATH)\n[files]\n1:liesmich.txt\n1:neu.txt\n"
+                 "[REGISTRY]\nHKEY_CURRENT_USER\\" + key + "\\Ordner=$(APPPATH)\n"
+                 "HKEY_CURRENT_USER\\" + key + "\\Version=2\n",
+        // A repair that ends at a missing file, after a new folder and file.
+        common + "[app.copy.appstuff]\n#files,$(APPPATH)\n#dritte,$(APPPATH)\\Dritte\n"
+                 "[files]\n1:liesmich.txt\n[dritte]\n1:drei.txt\n1:fehlt.txt\n1:nie.txt\n",
+    };
+    for (const char* name : {"liesmich.txt", "alt.txt", "hilfe.txt", "neu.txt", "drei.txt", "nie.txt"})
+        folder.write(name, std::string("Inhalt von ") + name);
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i + 1);
+        writeScript(runs[i]);
+        DeleteFileA(record().c_str());
+        SetupRun run(folder.file("setup.exe"));
+        HWND page = goToPage(run, 1);
+        ASSERT_TRUE(page);
+        acceptTerms(page);
+        if (i < 2) {
+            confirmEnd(run);
+            continue;
+        }
+        HWND disk = run.waitForDialog(kDiskPath, {page::TargetEdit});
+        ASSERT_TRUE(disk);
+        SetupRun::click(disk, IDCANCEL);
+        HWND error = run.waitForDialog(kCopyErrorRetry, {page::ProgressBar});
+        ASSERT_TRUE(error);
+        SetupRun::click(error, kCopyErrorEnd);
+        EXPECT_EQ(run.waitExit(), 0);
+    }
+    ASSERT_TRUE(FolderExists(target() + "\\Hilfe"));
+    ASSERT_TRUE(WinTempDir::exists(target() + "\\Dritte\\drei.txt"));
+    EXPECT_EQ(WinTempDir::read(target() + "\\morlin.log").find("JTestanwendung\r\n"), 0u);
+
+    RunSweepout(kSweepoutExe, target() + "\\morlin.log");
+    EXPECT_FALSE(FolderExists(folder.file("Ziel"))) << "left: " << WinTempDir::read(target() + "\\morlin.log");
+    HKEY left;
+    EXPECT_NE(RegOpenKeyA(HKEY_CURRENT_USER, key.c_str(), &left), ERROR_SUCCESS);
+    RegDeleteKeyA(HKEY_CURRENT_USER, key.c_str());
 }
 
 TEST_F(SetupTest, MissingScriptIsReported) {

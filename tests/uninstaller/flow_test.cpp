@@ -6,7 +6,10 @@
 
 #include <string.h>
 
+#include "access_rights.h"
 #include "flow.h"
+#include "platform.h"
+#include "shared_ui.h"
 #include "text.h"
 #include "sweepout_resources.h"
 
@@ -163,6 +166,141 @@ TEST_F(UninstallerTest, SharedFileThatStaysIsNotTestedForUse) {
     setSharedCount(shared, 1);
     EXPECT_EQ(AnyLoggedFileInUse(log.c_str()), 1);
     CloseHandle(h);
+}
+
+// Takes every waiting message of this kind; true when there was one.
+bool TakeWaiting(UINT message) {
+    MSG waiting;
+    bool found = false;
+    while (PeekMessageA(&waiting, NULL, message, message, PM_REMOVE)) found = true;
+    return found;
+}
+
+// A service of the test's own, running its stand-in program, started and
+// running when the test begins; stopped and deleted afterwards.
+class ServiceTest : public UninstallerTest {
+protected:
+    void SetUp() override {
+        UninstallerTest::SetUp();
+        name_ = "QuorvantisTestService" + std::to_string(GetCurrentProcessId());
+        manager_ = OpenSCManagerA(NULL, NULL, SC_MANAGER_ALL_ACCESS);
+        ASSERT_TRUE(manager_);
+        std::string program = "\"" + WinPath(QV_SERVICE_STANDIN) + "\"";
+        service_ = CreateServiceA(manager_, name_.c_str(), name_.c_str(), SERVICE_ALL_ACCESS,
+                                  SERVICE_WIN32_OWN_PROCESS, SERVICE_DEMAND_START, SERVICE_ERROR_IGNORE,
+                                  program.c_str(), NULL, NULL, NULL, NULL, NULL);
+        ASSERT_TRUE(service_) << GetLastError();
+        ASSERT_TRUE(StartServiceA(service_, 0, NULL)) << GetLastError();
+        ASSERT_TRUE(reaches(SERVICE_RUNNING));
+    }
+    void TearDown() override {
+        if (service_) {
+            SERVICE_STATUS status;
+            ControlService(service_, SERVICE_CONTROL_STOP, &status);
+            reaches(SERVICE_STOPPED);
+            DeleteService(service_);
+            CloseServiceHandle(service_);
+        }
+        if (manager_) CloseServiceHandle(manager_);
+        UninstallerTest::TearDown();
+    }
+    // Waits, at most 10 s, until the service reports the state; the service
+    // manager gives no event for it, so its state is asked again and again.
+    bool reaches(DWORD state) {
+        for (int i = 0; i < 200; ++i) {
+            if (this->state() == state) return true;
+            Sleep(50);
+        }
+        return false;
+    }
+    DWORD state() {
+        SERVICE_STATUS status = {};
+        return QueryServiceStatus(service_, &status) ? status.dwCurrentState : 0;
+    }
+    std::string name_;
+    SC_HANDLE manager_ = NULL;
+    SC_HANDLE service_ = NULL;
+};
+
+// The in-use question promises that the installation stays as it was: on No
+// the services the pre-scan stopped run again; a service that was stopped
+// before stays stopped.
+TEST_F(ServiceTest, ServicesStoppedBeforeTheInUseQuestionRunAgainOnNo) {
+    std::string held = makeFile("held.dll");
+    HANDLE h = CreateFileA(held.c_str(), GENERIC_READ, 0, NULL, OPEN_EXISTING, 0, NULL);
+    ASSERT_NE(h, INVALID_HANDLE_VALUE);
+    std::string log = "JApp\r\nK" + name_ + "\r\nB" + held + "\r\n";
+    EXPECT_EQ(ConfirmRemoval(log.c_str()), 0);  // the recorded box answers No
+    ASSERT_EQ(RecordedBoxes().size(), 1u);
+    EXPECT_EQ(RecordedBoxes()[0].caption, "K-View uninstaller");
+    EXPECT_TRUE(reaches(SERVICE_RUNNING));
+
+    SERVICE_STATUS status;
+    ASSERT_TRUE(ControlService(service_, SERVICE_CONTROL_STOP, &status));
+    ASSERT_TRUE(reaches(SERVICE_STOPPED));
+    EXPECT_EQ(ConfirmRemoval(log.c_str()), 0);
+    EXPECT_EQ(state(), (DWORD)SERVICE_STOPPED);  // a start would show at once as pending
+    CloseHandle(h);
+}
+
+// While a service stops, the progress dialog keeps painting: a message
+// waiting when the stop begins is taken from the queue meanwhile.
+TEST_F(ServiceTest, StoppingAServiceKeepsMessagesFlowing) {
+    TakeWaiting(WM_APP + 7);
+    ASSERT_TRUE(PostThreadMessageA(GetCurrentThreadId(), WM_APP + 7, 0, 0));
+    EXPECT_EQ(RemoveLoggedService(name_.c_str(), 0), 1);
+    EXPECT_FALSE(TakeWaiting(WM_APP + 7));
+}
+
+// The same while the registration program of the other bitness unregisters
+// a module.
+TEST_F(UninstallerTest, WaitForTheRegistrationProgramKeepsMessagesFlowing) {
+    std::string module = dir_.write("other.ocx", "not a module of this process");
+    CreateDirectoryA(dir_.file("SysWOW64").c_str(), NULL);
+    ASSERT_TRUE(CopyFileA(WinPath(QV_FAKE_REGSVR32).c_str(), dir_.file("SysWOW64\\regsvr32.exe").c_str(), FALSE));
+    OverrideWindowsFolderForTest(dir_.path().c_str());
+    TakeWaiting(WM_APP + 7);
+    ASSERT_TRUE(PostThreadMessageA(GetCurrentThreadId(), WM_APP + 7, 0, 0));
+    UnregisterServerDll(module.c_str());
+    OverrideWindowsFolderForTest(NULL);
+    EXPECT_EQ(WinTempDir::read(dir_.file("SysWOW64\\regsvr32.args")),
+              "\"" + dir_.file("SysWOW64\\regsvr32.exe") + "\" /s /u \"" + module + "\"");
+    EXPECT_FALSE(TakeWaiting(WM_APP + 7));
+}
+
+// The sound library beside the log runs inside the uninstaller: it is loaded
+// only when ordinary users can neither change it nor put another in its
+// folder.  Otherwise there is no sound.
+TEST_F(UninstallerTest, SoundLibraryThatUsersCanChangeIsNotLoaded) {
+    PSID everyone = NewWellKnownSid(WinWorldSid);
+    AccessEntry full = {everyone, FILE_ALL_ACCESS, 0};
+    PACL open = NewAccessList(NULL, &full, 1);
+    ASSERT_TRUE(open);
+    const struct {
+        const char* folder;
+        bool openFolder, openLibrary, plays;
+    } cases[] = {{"safe", false, false, true}, {"open", true, false, false}, {"changeable", false, true, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.folder);
+        std::string folder = makeFolder(c.folder);
+        std::string library = folder + "\\sonafix.dll";
+        ASSERT_TRUE(CopyFileA(WinPath(QV_SONAFIX_DLL).c_str(), library.c_str(), FALSE));
+        std::string sound = dir_.write(std::string(c.folder) + "\\uninstall.ogg", "0");
+        if (c.openLibrary) {
+            ASSERT_TRUE(ApplyAccessList(library.c_str(), open, 0));
+        }
+        if (c.openFolder) {
+            ASSERT_TRUE(ApplyAccessList(folder.c_str(), open, 0));
+        }
+        ASSERT_EQ(OrdinaryUsersMayWrite(folder.c_str()) || OrdinaryUsersMayWrite(library.c_str()), !c.plays);
+        char* path = static_cast<char*>(LocalAlloc(LMEM_FIXED, sound.size() + 1));
+        memcpy(path, sound.c_str(), sound.size() + 1);
+        UninstallSoundThreadProc(path);
+        WaitForSoundEnd();  // frees the library
+        EXPECT_EQ(WinTempDir::read(sound + ".log"), c.plays ? "play 0x20000\nend\n" : "<missing>");
+    }
+    LocalFree(open);
+    LocalFree(everyone);
 }
 
 TEST(TrayToolTest, WindowThatClosesOnRequestIsGone) {

@@ -7,9 +7,12 @@
 
 #include "file_replace.h"
 #include "log_kinds.h"
+#include "platform.h"
 #include "removal_log.h"
 #include "setup_state.h"
 #include "copy_engine.h"
+#include "inf_script.h"
+#include "stages.h"
 #include "sweepout_resources.h"
 
 std::vector<RecordedBox>& RecordedBoxes() {
@@ -219,6 +222,27 @@ TEST_F(UninstallerTest, ModulesThatCannotBeUnregisteredAreReportedAndStillDelete
     EXPECT_FALSE(WinTempDir::exists(plain));
 }
 
+// A module of the other bitness (LoadLibraryA fails with ERROR_BAD_EXE_FORMAT)
+// goes to the registration program of the SysWOW64 folder with "/s /u",
+// which the pass waits for; the module is then deleted with the files.
+TEST_F(UninstallerTest, ModuleOfTheOtherBitnessIsUnregisteredByTheSysWow64Program) {
+    std::string module = dir_.write("anders.ocx", "not a module of this process");
+    ASSERT_EQ(LoadLibraryA(module.c_str()), (HMODULE)NULL);
+    ASSERT_EQ(GetLastError(), (DWORD)ERROR_BAD_EXE_FORMAT);
+    std::string windows = makeFolder("windows");
+    makeFolder("windows\\SysWOW64");
+    std::string program = windows + "\\SysWOW64\\regsvr32.exe";
+    ASSERT_TRUE(CopyFileA(WinPath(QV_FAKE_REGSVR32).c_str(), program.c_str(), FALSE));
+    setSharedCount(module, 1);
+    OverrideWindowsFolderForTest(windows.c_str());
+    ProcessRemovalLog(("r" + module + "\r\n").c_str());
+    OverrideWindowsFolderForTest(NULL);
+    EXPECT_EQ(WinTempDir::read(windows + "\\SysWOW64\\regsvr32.args"),
+              "\"" + program + "\" /s /u \"" + module + "\"");
+    EXPECT_FALSE(WinTempDir::exists(module));
+    EXPECT_TRUE(RecordedBoxes().empty());
+}
+
 TEST_F(UninstallerTest, RegistryValuesAndKeysAreDeletedAsLogged) {
     std::string verb = std::string(kTestRegistryPath) + "\\qcffile\\shell\\open";
     std::string values = std::string(kTestRegistryPath) + "\\Values";
@@ -254,6 +278,99 @@ TEST_F(UninstallerTest, MalformedRegistryLinesDeleteNothingAndAreStillCounted) {
     EXPECT_EQ(DeletedRegistryEntries, (DWORD)kLines.size());
 }
 
+// Names in double quotes are read whole: a "," or "=" inside belongs to the
+// name, two double quotes stand for one.
+TEST_F(UninstallerTest, QuotedRegistryNamesAreDeletedWhole) {
+    const std::string base = std::string(kTestRegistryPath) + "\\Quoted";
+    SetRegistryString(HKEY_CURRENT_USER, base + "\\Acme", "Keep", "1");
+    SetRegistryString(HKEY_CURRENT_USER, base + "\\Acme,Tools\\shell\\print,all\\Command", "", "p.exe");
+    SetRegistryString(HKEY_CURRENT_USER, base + "\\A=B", "Na=me", "1");
+    SetRegistryString(HKEY_CURRENT_USER, base + "\\A", "B\\Na", "1");
+    SetRegistryString(HKEY_CURRENT_USER, base + "\\Sub", "Say \"hi\"", "1");
+    SetRegistryString(HKEY_CURRENT_USER, base + "\\Sub", "Say", "1");
+    SetRegistryString(HKEY_CURRENT_USER, base + "\\x,y", "", "default");
+    const std::string root = "HKEY_CURRENT_USER\\" + base;
+    ProcessRemovalLog(LogText({"C\"" + root + "\\Acme,Tools\\shell\\print,all\\Command\"",
+                               "C\"" + root + "\\Acme,Tools\\shell\\print,all\"",
+                               "F\"" + root + "\\A=B\\Na=me\"=1",
+                               "F\"" + root + "\\Sub\\Say \"\"hi\"\"\"=1",
+                               "F\"" + root + "\\x,y\\\"=default"})
+                          .c_str());
+    EXPECT_FALSE(RegistryKeyExists(HKEY_CURRENT_USER, base + "\\Acme,Tools\\shell\\print,all"));
+    EXPECT_TRUE(RegistryKeyExists(HKEY_CURRENT_USER, base + "\\Acme,Tools\\shell"));
+    EXPECT_TRUE(RegistryValueExists(HKEY_CURRENT_USER, base + "\\Acme", "Keep"));
+    EXPECT_FALSE(RegistryValueExists(HKEY_CURRENT_USER, base + "\\A=B", "Na=me"));
+    EXPECT_TRUE(RegistryValueExists(HKEY_CURRENT_USER, base + "\\A", "B\\Na"));
+    EXPECT_FALSE(RegistryValueExists(HKEY_CURRENT_USER, base + "\\Sub", "Say \"hi\""));
+    EXPECT_TRUE(RegistryValueExists(HKEY_CURRENT_USER, base + "\\Sub", "Say"));
+    EXPECT_FALSE(RegistryValueExists(HKEY_CURRENT_USER, base + "\\x,y", ""));
+    EXPECT_EQ(DeletedRegistryEntries, 5u);
+}
+
+// A key line that the field rules would cut to another key acts on nothing:
+// a second field, an "=" inside a key path, or a quoted name that is not
+// closed (an entry cut at its length limit).
+TEST_F(UninstallerTest, KeyLinesThatWouldNameAnotherKeyActOnNothing) {
+    const std::string base = std::string(kTestRegistryPath) + "\\Cut";
+    SetRegistryString(HKEY_CURRENT_USER, base + "\\Acme", "Keep", "1");
+    SetRegistryString(HKEY_CURRENT_USER, base + "\\A", "", "1");
+    SetRegistryString(HKEY_CURRENT_USER, base + "\\Acme,Tools", "", "1");
+    const std::string root = "HKEY_CURRENT_USER\\" + base;
+    const std::vector<std::string> kLines = {
+        "C" + root + "\\Acme,Tools",      // cut at "," it would be ...\Acme
+        "C" + root + "\\A=B",             // cut at "=" it would be field "B"
+        "C\"" + root + "\\Acme,Tools",   // no closing quote
+        "C\"" + root + "\\Acme\",extra",  // text after the quoted name
+        "F\"" + root + "\\Acme\\Keep\"", // no "=" after the quoted name
+    };
+    ProcessRemovalLog(LogText(kLines).c_str());
+    EXPECT_TRUE(RegistryValueExists(HKEY_CURRENT_USER, base + "\\Acme", "Keep"));
+    EXPECT_TRUE(RegistryKeyExists(HKEY_CURRENT_USER, base + "\\A"));
+    EXPECT_TRUE(RegistryKeyExists(HKEY_CURRENT_USER, base + "\\Acme,Tools"));
+    EXPECT_EQ(DeletedRegistryEntries, (DWORD)kLines.size());
+
+    // A key logged as "name=key path" in old logs is still deleted.
+    ProcessRemovalLog(("C1=" + root + "\\A\r\n").c_str());
+    EXPECT_FALSE(RegistryKeyExists(HKEY_CURRENT_USER, base + "\\A"));
+}
+
+// What setup logs for names holding ",", "=" or a double quote, the
+// uninstaller removes: exactly those keys and values, nothing beside them.
+TEST_F(UninstallerTest, NamesSetupLogsInQuotesAreRemovedWhole) {
+    const std::string base = std::string(kTestRegistryPath) + "\\RoundTrip";
+    SetRegistryString(HKEY_CURRENT_USER, base + "\\A", "B\\Name", "1");
+    SetRegistryString(HKEY_CLASSES_ROOT, "qvrtripfile\\shell\\print", "", "kept");
+    const std::string script = dir_.write(
+        "appsetup.inf", "[ASSOCIATIONS]\nqvrtrip,\"Round trip\",\"print,all\",\"printer.exe %1\",r.ico,\n"
+                        "[REGISTRY]\n\"HKEY_CURRENT_USER\\" + base + "\\A=B\\Name\"=1\n"
+                        "\"HKEY_CURRENT_USER\\" + base + "\\Sub\\Say \"\"hi\"\"\"=2\n");
+    InfScript previous = SelectInfBuffer(NULL);
+    InfScript loaded = LoadInfFile(script.c_str());
+    ASSERT_TRUE(loaded);
+    const std::string logPath = dir_.file("roundtrip.log");
+    AllocLogBuffer();
+    CurrentFileFlags = 0;
+    WriteLogEntry(LogAppName, "Round trip");
+    ASSERT_EQ(OpenLogFile(logPath.c_str()), 1);
+    RegisterAssociations();
+    WriteRegistrySection();
+    CloseLog();
+    FreeInfBuffer(loaded);
+    SelectInfBuffer(previous);
+    ASSERT_TRUE(RegistryKeyExists(HKEY_CLASSES_ROOT, "qvrtripfile\\shell\\print,all\\Command"));
+    ASSERT_TRUE(RegistryValueExists(HKEY_CURRENT_USER, base + "\\A=B", "Name"));
+    ASSERT_TRUE(RegistryValueExists(HKEY_CURRENT_USER, base + "\\Sub", "Say \"hi\""));
+
+    ProcessRemovalLog(WinTempDir::read(logPath).c_str());
+    EXPECT_FALSE(RegistryKeyExists(HKEY_CLASSES_ROOT, "qvrtripfile\\shell\\print,all"));
+    EXPECT_TRUE(RegistryKeyExists(HKEY_CLASSES_ROOT, "qvrtripfile\\shell\\print"));
+    EXPECT_FALSE(RegistryValueExists(HKEY_CURRENT_USER, base + "\\A=B", "Name"));
+    EXPECT_TRUE(RegistryValueExists(HKEY_CURRENT_USER, base + "\\A", "B\\Name"));
+    EXPECT_FALSE(RegistryValueExists(HKEY_CURRENT_USER, base + "\\Sub", "Say \"hi\""));
+    RegDeleteTreeA(HKEY_CLASSES_ROOT, "qvrtripfile");
+    RegDeleteTreeA(HKEY_CLASSES_ROOT, ".qvrtrip");
+}
+
 TEST_F(UninstallerTest, IniEntryIsDeletedFromItsFileAndOverlongFieldsAreLeftAlone) {
     std::string stem = dir_.file("app");
     std::string ini = stem + ".INI";
@@ -275,6 +392,59 @@ TEST_F(UninstallerTest, ServiceThatDoesNotExistChangesNothing) {
     ProcessRemovalLog("KQuorvantisNoSuchService\r\n");
     EXPECT_EQ(DeletedFiles + DeletedRegistryEntries + DeletedShortcuts + DeletedFolders, 0u);
     EXPECT_EQ(RemoveLoggedService("QuorvantisNoSuchService", 0), 0);
+}
+
+// Runs a program of the system folder with arguments; its exit code, or -1.
+int RunSystemProgram(const char* program, const std::string& arguments) {
+    char system[MAX_PATH];
+    GetSystemDirectoryA(system, sizeof system);
+    std::string path = std::string(system) + "\\" + program;
+    std::string commandLine = "\"" + path + "\" " + arguments;
+    std::vector<char> cmd(commandLine.begin(), commandLine.end());
+    cmd.push_back('\0');
+    STARTUPINFOA si = {};
+    si.cb = sizeof si;
+    PROCESS_INFORMATION pi;
+    if (!CreateProcessA(path.c_str(), cmd.data(), NULL, NULL, FALSE, 0, NULL, NULL, &si, &pi)) return -1;
+    DWORD code = (DWORD)-1;
+    if (WaitForSingleObject(pi.hProcess, 30000) == WAIT_OBJECT_0) GetExitCodeProcess(pi.hProcess, &code);
+    CloseHandle(pi.hThread);
+    CloseHandle(pi.hProcess);
+    return (int)code;
+}
+
+// The state of a service, or 0 when it does not exist (any more).
+DWORD ServiceState(const std::string& name) {
+    SC_HANDLE manager = OpenSCManagerA(NULL, NULL, SC_MANAGER_CONNECT);
+    SC_HANDLE service = manager ? OpenServiceA(manager, name.c_str(), SERVICE_QUERY_STATUS) : NULL;
+    SERVICE_STATUS status = {};
+    if (service) QueryServiceStatus(service, &status);
+    if (service) CloseServiceHandle(service);
+    if (manager) CloseServiceHandle(manager);
+    return status.dwCurrentState;
+}
+
+// A real service, made with sc and running: the stop-only form of the pre-scan
+// stops it and keeps it; its 'K' line then deletes it and its event log source.
+TEST_F(UninstallerTest, LoggedServiceIsStoppedThenDeletedWithItsEventLogSource) {
+    const std::string name = "QvSweepTest" + std::to_string(GetCurrentProcessId());
+    const std::string source = "System\\CurrentControlSet\\Services\\EventLog\\Application\\" + name;
+    ASSERT_EQ(RunSystemProgram("sc.exe", "create " + name + " binpath= " + WinPath(QV_SERVICE_EXE)), 0);
+    ASSERT_EQ(RunSystemProgram("sc.exe", "start " + name), 0);
+    SetRegistryString(HKEY_LOCAL_MACHINE, source, "EventMessageFile", WinPath(QV_SERVICE_EXE));
+    DWORD start = GetTickCount();
+    while (ServiceState(name) == SERVICE_START_PENDING && GetTickCount() - start < 20000) Sleep(50);
+    ASSERT_EQ(ServiceState(name), (DWORD)SERVICE_RUNNING);
+
+    EXPECT_EQ(RemoveLoggedService(name.c_str(), 0), 1);
+    EXPECT_EQ(ServiceState(name), (DWORD)SERVICE_STOPPED);
+    EXPECT_TRUE(RegistryKeyExists(HKEY_LOCAL_MACHINE, source));
+
+    ProcessRemovalLog(("K" + name + "\r\n").c_str());
+    EXPECT_EQ(ServiceState(name), 0u);
+    EXPECT_FALSE(RegistryKeyExists(HKEY_LOCAL_MACHINE, source));
+    if (ServiceState(name)) RunSystemProgram("sc.exe", "delete " + name);
+    RegDeleteKeyA(HKEY_LOCAL_MACHINE, source.c_str());
 }
 
 TEST_F(UninstallerTest, FoldersThatAreNeverRemoved) {

@@ -141,7 +141,8 @@ protected:
 
     // Runs sweepout, which must start its copy in the TEMP folder and end; the
     // copy's confirm dialog is then cancelled.
-    void expectCopyStartedAndCancel(const std::string& tail, const std::string& exe);
+    // Returns the folder the copy ran from.
+    std::string expectCopyStartedAndCancel(const std::string& tail, const std::string& exe);
 
     char savedLanguage_[32];
     std::string folder_, program_, help_, shortcut_, valueKey_, log_;
@@ -242,23 +243,29 @@ TEST_F(SweepoutEndToEnd, DashOrNothingStartsACopyFromTheTempFolderAndEnds) {
     ASSERT_TRUE(CopyFileA(WinPath(QV_SWEEPOUT_EXE).c_str(), besideLog.c_str(), FALSE));
     const std::pair<std::string, std::string> kRuns[] = {{"-\"" + log_ + "\"", WinPath(QV_SWEEPOUT_EXE)},
                                                          {"", besideLog}};
+    std::vector<std::string> folders;
     for (const auto& r : kRuns) {
         SCOPED_TRACE(r.first.empty() ? "(empty)" : r.first);
-        expectCopyStartedAndCancel(r.first, r.second);
+        folders.push_back(expectCopyStartedAndCancel(r.first, r.second));
     }
+    // Each copy has a new folder whose name nobody could know beforehand.
+    ASSERT_EQ(folders.size(), 2u);
+    EXPECT_NE(folders[0], folders[1]);
     EXPECT_TRUE(WinTempDir::exists(program_));
 }
 
-void SweepoutEndToEnd::expectCopyStartedAndCancel(const std::string& tail, const std::string& exe) {
+std::string SweepoutEndToEnd::expectCopyStartedAndCancel(const std::string& tail, const std::string& exe) {
     SweepoutRun run(tail, exe);
     EXPECT_EQ(run.waitExit(), 0);
     HWND confirm = WaitForWindow(0, "uninstall", kConfirmMark);
-    ASSERT_TRUE(confirm);
+    EXPECT_TRUE(confirm);
+    if (!confirm) return "";
     DWORD copyPid = 0;
     GetWindowThreadProcessId(confirm, &copyPid);
     EXPECT_NE(copyPid, run.pid());
     HANDLE copy = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION | SYNCHRONIZE | PROCESS_TERMINATE, FALSE, copyPid);
-    ASSERT_TRUE(copy);
+    EXPECT_TRUE(copy);
+    if (!copy) return "";
     char image[MAX_PATH] = "";
     DWORD size = sizeof image;
     QueryFullProcessImageNameA(copy, 0, image, &size);
@@ -269,6 +276,12 @@ void SweepoutEndToEnd::expectCopyStartedAndCancel(const std::string& tail, const
     std::string path = longImage;
     std::string name = path.substr(path.find_last_of('\\') + 1);
     EXPECT_EQ(_strnicmp(path.c_str(), longTemp, strlen(longTemp)), 0) << path;
+    // Not in the TEMP folder itself, where anyone could put a library beside
+    // it, but in a folder of its own there.
+    std::string folder = path.substr(0, path.find_last_of('\\'));
+    EXPECT_EQ(folder.find('\\', strlen(longTemp)), std::string::npos) << path;
+    EXPECT_GT(folder.size(), strlen(longTemp)) << path;
+    EXPECT_EQ(_strnicmp(folder.c_str() + strlen(longTemp), "UKV", 3), 0) << folder;
     EXPECT_EQ(_strnicmp(name.c_str(), "UKV", 3), 0) << name;
     EXPECT_EQ(_stricmp(path.substr(path.size() - 4).c_str(), ".tmp"), 0) << name;
     EXPECT_EQ(WindowText(confirm), "Quorvantis Vanto entfernen");  // the copy read the same log
@@ -278,6 +291,8 @@ void SweepoutEndToEnd::expectCopyStartedAndCancel(const std::string& tail, const
     CloseHandle(copy);
     // Its deletion was left to the next restart; the test cleans up now.
     DeleteFileA(longImage);
+    RemoveDirectoryA(folder.c_str());
+    return folder;
 }
 
 LRESULT CALLBACK RefusesToClose(HWND w, UINT message, WPARAM wParam, LPARAM lParam) {
