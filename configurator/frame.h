@@ -123,6 +123,10 @@ private:
 
     CLinkClock linkClock;
     CAmpLink link;
+    // A print runs; a close that could not be refused came meanwhile, and
+    // the window is destroyed once the print has returned.
+    bool printBusy = false;
+    bool closeAfterPrint = false;
 
     wxDECLARE_EVENT_TABLE();
 };

@@ -200,7 +200,12 @@ void PrintThroughDialog(DWORD pid, HWND frame, int command) {
         << SetupRun::itemText(dialog, cmb4);
     SetupRun::click(dialog, IDOK);
     EXPECT_TRUE(WaitGone(dialog));
-    EXPECT_TRUE(WaitUntil([&] { return IsWindowEnabled(frame) && !WaitForTopWindow(pid, "#32770", "Printing", 0); },
+    // The toolkit's "Printing" window (no dialog of Windows) stays while the
+    // pages go to the printer, and its loop takes the frame's commands: the
+    // next command waits until it has come and gone.  One too quick to be
+    // seen only costs the wait for it.
+    WaitForTopWindow(pid, NULL, "Printing", 30000);
+    EXPECT_TRUE(WaitUntil([&] { return IsWindowEnabled(frame) && !WaitForTopWindow(pid, NULL, "Printing", 0); },
                           60000));
 }
 
