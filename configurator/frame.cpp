@@ -249,6 +249,19 @@ void CFrame::OnClose(wxCloseEvent& event)
         closeAfterUpload = true;
         return;
     }
+    // The print runs inside this window's handler and through its printing
+    // object, and the print dialog and the "Printing" window run loops of
+    // their own that delete closed windows: the window must outlive the
+    // print, in the same way.
+    if (printBusy) {
+        if (event.CanVeto()) {
+            event.Veto();
+            return;
+        }
+        wxPrinterBase::sm_abortIt = true;
+        closeAfterPrint = true;
+        return;
+    }
     // A close that cannot be vetoed (the system shutting down) asks nothing.
     if (event.CanVeto() && wxGetApp().draftDocument.modified && !confirmClear()) {
         event.Veto();
@@ -329,11 +342,20 @@ void CFrame::OnAbout(wxCommandEvent&)
 
 void CFrame::OnPrint(wxCommandEvent& event)
 {
+    // A print command that comes while the print dialog or the "Printing"
+    // window runs its loop would start a second print through the same
+    // printing object: the one that runs goes on alone.
+    if (printBusy)
+        return;
     const bool isDraft = event.GetId() == ID_PRINT_DRAFT;
     const CDocument& doc = isDraft ? wxGetApp().draftDocument : wxGetApp().liveDocument;
     // Printing shows the system's print dialog first; its outcome is not looked at.
     printing->SetHeader(reportPageHeader(doc, isDraft));
+    printBusy = true;
     printing->PrintText(reportHtml(doc, isDraft), wxEmptyString);
+    printBusy = false;
+    if (closeAfterPrint)
+        Destroy();
 }
 
 void CFrame::OnLiveMuteAll(wxCommandEvent& event)

@@ -133,6 +133,10 @@ private:
     // A close that could not be refused came during the upload: the window
     // is destroyed once the upload has returned.
     bool closeAfterUpload = false;
+    // A print runs; a close that could not be refused came meanwhile, and
+    // the window is destroyed once the print has returned.
+    bool printBusy = false;
+    bool closeAfterPrint = false;
 
     wxDECLARE_EVENT_TABLE();
 };

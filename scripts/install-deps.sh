@@ -14,6 +14,7 @@ packages=(
   mscompress
   liblnk-utils
   nsis bc
+  cups printer-driver-cups-pdf poppler-utils
 )
 
 missing=()

@@ -495,6 +495,53 @@ TEST_F(FrameTest, ClosingAnUnmodifiedDraftOrAtShutdownAsksNothing)
     wxTheApp->ProcessIdle();
 }
 
+// Printing runs inside the window's handler, and the print dialog (and the
+// toolkit's "Printing" window after it) runs a loop of its own, which also
+// deletes closed windows when it idles.  A close that comes meanwhile is
+// refused, or, when it cannot be, carried out once the print has returned; a
+// second print command is ignored (no second print dialog).
+TEST_F(FrameTest, CloseWhilePrintingWaitsForThePrint)
+{
+    struct Case { const char* what; bool force; bool closesAfter; };
+    const Case kCases[] = {
+        {"a close that can be refused is", false, false},
+        {"one that cannot waits for the print", true, true},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.what);
+        wxGetApp().draftDocument.modified = false;
+        wxWeakRef<CFrame> window(new CFrame());
+        window->Show();
+        DialogAnswers dialogs;
+        bool refused = false;
+        bool aliveDuringPrint = false;
+        auto printDraft = [&] {
+            wxCommandEvent print(wxEVT_MENU, ID_PRINT_DRAFT);
+            print.SetEventObject(window);
+            window->GetEventHandler()->ProcessEvent(print);
+        };
+        dialogs.expect([&](wxDialog*) {
+            printDraft();
+            refused = !window->Close(c.force);
+            wxTheApp->ProcessIdle();
+            aliveDuringPrint = window && !wxTheApp->IsScheduledForDestruction(window);
+            return int(wxID_CANCEL);
+        });
+        printDraft();
+        EXPECT_EQ(dialogs.shown(), 1);
+        EXPECT_TRUE(aliveDuringPrint);
+        EXPECT_EQ(refused, !c.force);
+        ASSERT_TRUE(window);
+        EXPECT_EQ(wxTheApp->IsScheduledForDestruction(window), c.closesAfter);
+        if (!c.closesAfter) {
+            // The print over, the window closes as usual.
+            EXPECT_TRUE(window->Close());
+        }
+        wxTheApp->ProcessIdle();
+        EXPECT_FALSE(window);
+    }
+}
+
 // A save that fails never loses the edit.  The window
 // stays open, the draft stays modified, and the user sees one error.
 TEST_F(FrameTest, FailedSaveKeepsTheWindowOpenAndTheDraftModified)
