@@ -236,7 +236,10 @@ TEST_F(AmpSimUploadTest, AnActiveSetupTheAmplifierDoesNotHoldSendsNothing)
     EXPECT_EQ(state().find("setup "), std::string::npos) << state();
 }
 
-TEST_F(AmpSimUploadTest, TheUploadDialogStaysPaintedWhileTheRunWaitsOnTheAmplifier)
+// Reads the screen, so no window of another Wine session (which this
+// program's window manager knows nothing of) may lie over the dialog: ctest
+// runs it on its own, as "upload_dialog_painted" (see CMakeLists.txt).
+TEST_F(AmpSimUploadTest, DISABLED_TheUploadDialogStaysPaintedWhileTheRunWaitsOnTheAmplifier)
 {
     // Below firmware 250 the run spends most of its time in waits: the
     // handshakes and the pause after each part.
