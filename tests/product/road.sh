@@ -8,7 +8,9 @@
 #   restart    the next start of Windows: the Wine session ends and starts anew
 #   stop       the Wine session and the print server end
 # Environment (set by ctest): QV_ROAD_DIR (work folder), QV_ROAD_EXE,
-# QV_NATIVE_DIR, QV_SCREENSHOTS, and DISPLAY for the windows.
+# QV_NATIVE_DIR and QV_SCREENSHOTS.  The road's windows go to an X display of
+# its own (started by "start", ended by "stop"), so that no window of another
+# test lies over the installed program in its pictures.
 set -euo pipefail
 
 road=${QV_ROAD_DIR:?}
@@ -29,6 +31,33 @@ export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
 export HOME=$road/home
 export CUPS_SERVER=$cups/cups.sock CUPS_USER=$job_user
 wineserver=$(command -v wineserver64 || command -v wineserver || echo /usr/lib/wine/wineserver64)
+[ ! -r "$road/display" ] || export DISPLAY=$(cat "$road/display")
+
+stop_xvfb() {
+  local pid
+  pid=$(cat "$road/xvfb.pid" 2>/dev/null) || return 0
+  if [ -r "/proc/$pid/cmdline" ] && tr '\0' ' ' <"/proc/$pid/cmdline" | grep -q '^Xvfb '; then
+    kill "$pid"
+  fi
+  rm -f "$road/xvfb.pid" "$road/display"
+}
+
+# A free display number above those the test command uses for its own.
+start_xvfb() {
+  local n
+  for n in $(seq 150 199); do
+    [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ] && continue
+    setsid Xvfb ":$n" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 </dev/null &
+    echo $! >"$road/xvfb.pid"
+    for _ in $(seq 1 50); do [ -e "/tmp/.X11-unix/X$n" ] && break; sleep 0.1; done
+    [ -e "/tmp/.X11-unix/X$n" ] || continue
+    echo ":$n" >"$road/display"
+    export DISPLAY=":$n"
+    return 0
+  done
+  echo "road.sh: no free X display" >&2
+  return 1
+}
 
 stop_cupsd() {
   [ -f "$cups/pid" ] || return 0
@@ -92,6 +121,8 @@ start)
   # What an earlier run left: its Wine session, its print server, its folders.
   [ ! -d "$prefix" ] || "$wineserver" -k 2>/dev/null || true
   stop_cupsd
+  stop_xvfb
+  start_xvfb
   rm -rf "$prefix" "$road/home" "$road/user" "$cups" "$road/printouts" "$road/before.snapshot"
   mkdir -p "$road/home" "$road/user" "$road/printouts"
   start_cupsd
@@ -178,6 +209,7 @@ restart)
 stop)
   [ ! -d "$prefix" ] || "$wineserver" -k 2>/dev/null || true
   stop_cupsd
+  stop_xvfb
   ;;
 *)
   echo "road.sh: unknown step $1" >&2
