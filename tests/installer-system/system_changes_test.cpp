@@ -158,16 +158,20 @@ class AssociationTest : public SystemTest
 protected:
     void TearDown() override
     {
-        // Each test its own extensions: the tests run in parallel processes.
-        for (const char* key :
-             {".qvsysa", "qvsysafile", ".qvsysb", "qvsysexisting", ".qvsysc", "qvsyscfile", ".qvsysd"})
+        // Each test owns its extensions and removes only those: the tests run
+        // in parallel processes sharing one registry, so removing another
+        // test's keys would pull them away while that test reads them.
+        for (const char* key : ownKeys)
             RegDeleteTreeA(HKEY_CLASSES_ROOT, key);
         SystemTest::TearDown();
     }
+
+    std::vector<const char*> ownKeys;
 };
 
 TEST_F(AssociationTest, NewTypeIsWrittenAndExistingValuesAreKept)
 {
+    ownKeys = {".qvsysa", "qvsysafile", ".qvsysb", "qvsysexisting"};
     SetRegString(HKEY_CLASSES_ROOT, ".qvsysb", NULL, "qvsysexisting");
     SetRegString(HKEY_CLASSES_ROOT, "qvsysexisting", NULL, "Old description");
     // Icons and commands of other programs are often expandable texts.
@@ -211,6 +215,7 @@ TEST_F(AssociationTest, NewTypeIsWrittenAndExistingValuesAreKept)
 // plain names are logged as they always were.
 TEST_F(AssociationTest, NamesHoldingSeparatorsOrQuotesAreLoggedInQuotes)
 {
+    ownKeys = {".qvsysc", "qvsyscfile", ".qvsysd", "qvsys,d"};
     const std::string k = TestKey;
     SetRegString(HKEY_CLASSES_ROOT, ".qvsysd", NULL, "qvsys,d");
     load("[ASSOCIATIONS]\n"
@@ -234,7 +239,6 @@ TEST_F(AssociationTest, NamesHoldingSeparatorsOrQuotesAreLoggedInQuotes)
                          "F\"HKEY_CLASSES_ROOT\\qvsys,d\\shell\\open\\Command\\\"=viewer.exe\n"
                          "F\"HKEY_CURRENT_USER\\" + k + "\\A=B\\Name\"=HKEY_CURRENT_USER\\" + k + "\\A=B\\Name\n"
                          "F\"HKEY_CURRENT_USER\\" + k + "\\Sub\\Say \"\"hi\"\"\"=2\n");
-    RegDeleteTreeA(HKEY_CLASSES_ROOT, "qvsys,d");
 }
 
 TEST_F(SystemTest, IniLinesAreLoggedUnexpandedAndWrittenExpanded)
