@@ -570,6 +570,7 @@ bool CAmpLink::receiveGetnameA(CDocument& doc)
         return false;
     const long long start = clock.millis();
     int slot = 0;
+    int shownSlots = 0; // the count the status bar shows
     std::string pending; // bytes after the last complete line
     bool wrongCommand = false;
     // A line that is neither the echo nor a name: the slots can no longer be
@@ -615,8 +616,15 @@ bool CAmpLink::receiveGetnameA(CDocument& doc)
                 setup.crcUpper = static_cast<unsigned short>(upper);
                 host.liveFileUploaded(slot, shortRead);
                 ++slot;
-                host.setStatusText(wxString::Format(_("Reading Setup %d of %d"), slot, doc.numberOfDspSetups));
             }
+        }
+        // The count goes to the status bar once a pass, after the pass's
+        // last name: the bar is painted only when the window runs again,
+        // so a text per name showed the same and cost a status bar update
+        // each (half a second for 300 names).
+        if (slot != shownSlots) {
+            shownSlots = slot;
+            host.setStatusText(wxString::Format(_("Reading Setup %d of %d"), slot, doc.numberOfDspSetups));
         }
         pending.erase(0, pos);
         if (wrongCommand)

@@ -19,4 +19,5 @@ sh "$here/tests/upload/make_setups.sh" "$build/native/mkqds/mkqds" "$setups" >/d
 # that closes (the upload dialog) unless the program's windows are unmanaged.
 "$build/wine-run.sh" reg add 'HKCU\Software\Wine\AppDefaults\upload_benchmark.exe\X11 Driver' \
   /v Managed /t REG_SZ /d N /f >/dev/null
+cd "$build/tests/benchmarks"  # the last round's simulator logs are kept there
 "$build/wine-run.sh" "$build/tests/benchmarks/upload_benchmark.exe" "Z:$setups" "$rounds"

@@ -51,6 +51,8 @@ std::string sentBytes(const std::vector<LogLine>& lines)
 struct Floor
 {
     double seconds = 0;
+    double onTheLine = 0; // from the first byte sent to the last byte logged
+    double ackGrid = 0;   // from each part's acknowledgement to the next command
     size_t bulkBytes = 0;
     int commands = 0;
     int parts = 0;
@@ -137,7 +139,29 @@ bool runOnce(const std::string& setups, int firmware, double* took, Floor* floor
     *took = seconds() - start;
 
     const std::string log = AmpSimFixture::readAll(sim.windowsFile("log"));
-    *floor = floorOf(sentBytes(logLines(log.substr(std::min(logBefore, log.size())))), firmware);
+    // The last round's log stays beside the program, to see where time went.
+    if (FILE* kept = std::fopen(("upload-" + std::to_string(firmware) + ".log").c_str(), "wb")) {
+        std::fwrite(log.data(), 1, log.size(), kept);
+        std::fclose(kept);
+    }
+    const std::vector<LogLine> lines = logLines(log.substr(std::min(logBefore, log.size())));
+    *floor = floorOf(sentBytes(lines), firmware);
+    if (!lines.empty())
+        floor->onTheLine = lines.back().time - lines.front().time;
+    // The acknowledgement after a part is read on the next step of the 50 ms
+    // poll that started when the part was written: that wait is the protocol's.
+    for (size_t i = 0; i < lines.size(); ++i) {
+        if (!lines[i].fromPc || lines[i].text.find("<03>") == std::string::npos)
+            continue;
+        size_t ack = i + 1;
+        while (ack < lines.size() && !(lines[ack].fromAmp && lines[ack].text.find("<06>") != std::string::npos))
+            ++ack;
+        size_t next = ack + 1;
+        while (next < lines.size() && !lines[next].fromPc)
+            ++next;
+        if (next < lines.size())
+            floor->ackGrid += lines[next].time - lines[ack].time;
+    }
     frame->closeConnection();
     frame->Destroy();
     wxTheApp->ProcessIdle();
@@ -171,7 +195,7 @@ int main(int argc, char** argv)
     if (firmwares.empty())
         firmwares = {310, 250};
     for (const int firmware : firmwares) {
-        std::vector<double> times, ratios;
+        std::vector<double> times, ratios, outside, grid, gridless;
         Floor floor;
         for (int r = 0; r < rounds; ++r) {
             double took = 0;
@@ -181,11 +205,16 @@ int main(int argc, char** argv)
             }
             times.push_back(took);
             ratios.push_back(took / floor.seconds);
+            outside.push_back(took - floor.onTheLine);
+            grid.push_back(floor.ackGrid);
+            gridless.push_back((took - floor.ackGrid) / floor.seconds);
         }
         std::printf("firmware %d: upload %.2f s, floor %.2f s (%zu part bytes, %d commands, %d parts), "
-                    "ratio %.3f (median of %d; aim at most 1.07)\n",
+                    "ratio %.3f (median of %d; aim at most 1.07)\n"
+                    "  of the upload: %.2f s before its first and after its last byte on the line, %.2f s from the "
+                    "parts' acknowledgements to the next step of the 50 ms poll (ratio without that wait %.3f)\n",
                     firmware, median(times), floor.seconds, floor.bulkBytes, floor.commands, floor.parts,
-                    median(ratios), rounds);
+                    median(ratios), rounds, median(outside), median(grid), median(gridless));
     }
     return 0;
 }
