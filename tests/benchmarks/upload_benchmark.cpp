@@ -28,26 +28,6 @@ wxIMPLEMENT_APP_NO_MAIN(CApp);
 
 namespace {
 
-// The bytes the configurator sent, decoded from the log's pc> lines.
-std::string sentBytes(const std::vector<LogLine>& lines)
-{
-    std::string bytes;
-    for (const LogLine& line : lines) {
-        if (!line.fromPc)
-            continue;
-        const std::string& t = line.text;
-        for (size_t i = 0; i < t.size(); ++i) {
-            if (t[i] == '<' && i + 3 < t.size() && t[i + 3] == '>') {
-                bytes += static_cast<char>(std::stoi(t.substr(i + 1, 2), nullptr, 16));
-                i += 3;
-            } else {
-                bytes += t[i];
-            }
-        }
-    }
-    return bytes;
-}
-
 struct Floor
 {
     double seconds = 0;
@@ -144,8 +124,9 @@ bool runOnce(const std::string& setups, int firmware, double* took, Floor* floor
         std::fwrite(log.data(), 1, log.size(), kept);
         std::fclose(kept);
     }
-    const std::vector<LogLine> lines = logLines(log.substr(std::min(logBefore, log.size())));
-    *floor = floorOf(sentBytes(lines), firmware);
+    const std::string piece = log.substr(std::min(logBefore, log.size()));
+    const std::vector<LogLine> lines = logLines(piece);
+    *floor = floorOf(AmpSimFixture::sentBytes(piece), firmware);
     if (!lines.empty())
         floor->onTheLine = lines.back().time - lines.front().time;
     // The acknowledgement after a part is read on the next step of the 50 ms

@@ -47,18 +47,7 @@ protected:
 
     // The bytes the simulator received, as its log shows them ("pc>" lines,
     // a CR as <0D>), joined.
-    std::string sent() const
-    {
-        const std::string log = AmpSimFixture::readAll(sim->windowsFile("log"));
-        std::string bytes;
-        size_t pos = 0;
-        while ((pos = log.find(" pc> ", pos)) != std::string::npos) {
-            pos += 6;
-            const size_t end = log.find('\n', pos);
-            bytes += log.substr(pos, end - pos);
-        }
-        return bytes;
-    }
+    std::string sent() const { return sim->received(); }
 
     // What went to the amplifier since `before` (a length of sent()), without
     // the heartbeat's probes.

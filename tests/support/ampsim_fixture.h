@@ -25,6 +25,7 @@
 #include <windows.h>
 
 #include <cstdio>
+#include <algorithm>
 #include <string>
 
 class AmpSimFixture
@@ -122,6 +123,26 @@ public:
             at += 6;
             const size_t end = log.find('\n', at);
             bytes += log.substr(at, end == std::string::npos ? std::string::npos : end - at);
+        }
+        return bytes;
+    }
+
+    // The bytes the configurator sent according to a transcript (or a piece
+    // of one), with the <XX> forms turned back into their bytes.
+    static std::string sentBytes(const std::string& log)
+    {
+        std::string bytes;
+        for (size_t at = log.find(" pc>  "); at != std::string::npos; at = log.find(" pc>  ", at)) {
+            at += 6;
+            const size_t end = std::min(log.find('\n', at), log.size());
+            for (; at < end; ++at) {
+                if (log[at] == '<' && at + 3 < end && log[at + 3] == '>') {
+                    bytes += static_cast<char>(std::stoi(log.substr(at + 1, 2), nullptr, 16));
+                    at += 3;
+                } else {
+                    bytes += log[at];
+                }
+            }
         }
         return bytes;
     }

@@ -54,29 +54,7 @@ protected:
     // Every byte the simulator received, in order.
     std::string received() const
     {
-        const std::string log = AmpSimFixture::readAll("Z:" + std::string(QV_WINEPREFIX_UNIX) + "/" + logName);
-        std::string bytes;
-        size_t pos = 0;
-        while (pos < log.size()) {
-            size_t end = log.find('\n', pos);
-            if (end == std::string::npos)
-                end = log.size();
-            const std::string line = log.substr(pos, end - pos);
-            pos = end + 1;
-            // "HH:MM:SS.mmm pc>  bytes", everything outside printable ASCII as <XX>
-            const size_t mark = line.find(" pc> ");
-            if (mark == std::string::npos)
-                continue;
-            for (size_t i = mark + 6; i < line.size(); ++i) {
-                if (line[i] == '<' && i + 3 < line.size() && line[i + 3] == '>') {
-                    bytes += static_cast<char>(std::stoi(line.substr(i + 1, 2), nullptr, 16));
-                    i += 3;
-                } else {
-                    bytes += line[i];
-                }
-            }
-        }
-        return bytes;
+        return AmpSimFixture::sentBytes(AmpSimFixture::readAll("Z:" + std::string(QV_WINEPREFIX_UNIX) + "/" + logName));
     }
 
     // The command lines received after the presence probe of the connection.
