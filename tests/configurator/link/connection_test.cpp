@@ -104,11 +104,7 @@ TEST_F(LinkTest, FirmwareVersionsAtEachThresholdTakeTheirRoad)
         ASSERT_NE(probe, written.end());
         EXPECT_EQ(std::vector<std::string>(probe + 1, written.end()), c.commands);
 
-        std::vector<std::string> status;
-        for (const auto& call : host.calls)
-            if (call.compare(0, 7, "status:") == 0)
-                status.push_back(call.substr(7));
-        EXPECT_EQ(status, c.status);
+        EXPECT_EQ(host.statusTexts(), c.status);
 
         ASSERT_EQ(messages.size(), c.icon != 0 ? 1u : 0u);
         if (c.icon != 0) {

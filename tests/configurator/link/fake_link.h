@@ -229,6 +229,16 @@ public:
         return out;
     }
 
+    // The status texts, in order.
+    std::vector<std::string> statusTexts() const
+    {
+        std::vector<std::string> out;
+        for (const auto& c : calls)
+            if (c.compare(0, 7, "status:") == 0)
+                out.push_back(c.substr(7));
+        return out;
+    }
+
     wxString portBox = "COM7";
     wxString status;
     int busy = 0;

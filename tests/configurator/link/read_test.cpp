@@ -246,11 +246,7 @@ TEST_F(LinkTest, BulkNamesReportTheirCountOncePerRead)
     live.numberOfDspSetups = 300;
     amp.says("getnamea\r", "A\t0000\t0000\rB\t0000\t0000\rC\t0000\t0000\rD\t0000\t0000\r\x06");
     EXPECT_TRUE(link.receiveGetnameA(live));
-    std::vector<std::string> status;
-    for (const auto& call : host.calls)
-        if (call.compare(0, 7, "status:") == 0)
-            status.push_back(call.substr(7));
-    EXPECT_EQ(status, std::vector<std::string>{"Reading Setup 4 of 300"});
+    EXPECT_EQ(host.statusTexts(), std::vector<std::string>{"Reading Setup 4 of 300"});
     EXPECT_EQ(live.dspsetup[3].filename, "D.qds");
 }
 
