@@ -15,7 +15,12 @@ set -euo pipefail
 
 road=${QV_ROAD_DIR:?}
 prefix=$road/wineprefix
-cups=$road/cups
+# The print server's folders.  Its filters run as the print server's own user,
+# who must reach the spool and the printer description: below a checkout in a
+# private folder (one made by mktemp, say) they could not, so the folders lie
+# in a folder of their own under /tmp, made by "start", named in $road/cups.dir
+# and removed by "stop".
+cups=$(cat "$road/cups.dir" 2>/dev/null || true)
 printer=QuorvantisPDF
 # cups-pdf writes the PDF of a job whose owner is no user of this machine into
 # its spool folder for anonymous jobs; each file name ends in the job's number.
@@ -60,7 +65,7 @@ start_xvfb() {
 }
 
 stop_cupsd() {
-  [ -f "$cups/pid" ] || return 0
+  [ -n "$cups" ] && [ -f "$cups/pid" ] || return 0
   local pid
   pid=$(cat "$cups/pid")
   # Only the print server this script started: its process id and its command line.
@@ -71,11 +76,25 @@ stop_cupsd() {
   rm -f "$cups/pid"
 }
 
+# The print server's folders, made anew.
+new_cups_dir() {
+  [ -z "$cups" ] || rm -rf "$cups"
+  cups=$(mktemp -d /tmp/quorvantis-road-cups.XXXXXX)
+  chmod 755 "$cups"
+  echo "$cups" >"$road/cups.dir"
+  export CUPS_SERVER=$cups/cups.sock
+}
+
+remove_cups_dir() {
+  [ -z "$cups" ] || rm -rf "$cups"
+  rm -f "$road/cups.dir"
+}
+
 start_cupsd() {
+  new_cups_dir
   mkdir -p "$cups"/{etc/ppd,spool,cache,state,log}
   # Filters run as the print server's own user and need a temporary folder it can write.
   mkdir -p -m 1777 "$cups/tmp"
-  chmod 755 "$road" "$cups"
   cat >"$cups/etc/cups-files.conf" <<EOF
 ServerRoot $cups/etc
 RequestRoot $cups/spool
@@ -123,7 +142,7 @@ start)
   stop_cupsd
   stop_xvfb
   start_xvfb
-  rm -rf "$prefix" "$road/home" "$road/user" "$cups" "$road/printouts" "$road/before.snapshot"
+  rm -rf "$prefix" "$road/home" "$road/user" "$road/printouts" "$road/before.snapshot"
   mkdir -p "$road/home" "$road/user" "$road/printouts"
   start_cupsd
   # The prefix sees the printer when it is made, so the printer list is part
@@ -209,6 +228,7 @@ restart)
 stop)
   [ ! -d "$prefix" ] || "$wineserver" -k 2>/dev/null || true
   stop_cupsd
+  remove_cups_dir
   stop_xvfb
   ;;
 *)
