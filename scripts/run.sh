@@ -9,6 +9,8 @@ here=$(cd "$(dirname "$0")/.." && pwd)
 # Absolute, because Wine refuses a relative WINEPREFIX.
 build=$(realpath -m "${1:-$here/build}")
 
+. "$here/scripts/build-folder.sh"
+qv_check_build_folder "$here" "$build" || exit 1
 bash "$here/scripts/build.sh" "$build"
 
 export WINEPREFIX="$build/wineprefix-run"

@@ -7,6 +7,8 @@ here=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:-$here/build}
 shift || true
 
+. "$here/scripts/build-folder.sh"
+qv_check_build_folder "$here" "$build" || exit 1
 bash "$here/scripts/build.sh" "$build"
 
 qv_xvfb_pid=
