@@ -186,6 +186,12 @@ void RegisterAssociations()
         if (contentType[0])
             SetClassValueIfEmpty(type, "Content Type", contentType);
 
+        // A line without a verb names and pictures the type and gives it no
+        // command: Windows then offers no action for a double click, rather
+        // than one under a key "shell\\Command" with an empty verb.
+        if (!verb[0])
+            continue;
+
         ExpandMacros(command, expanded, sizeof expanded);
         if (StartsWithNoCase(verb, "open")) {
             FormatText(subkey, sizeof subkey, "%s\\shell\\open\\Command", type);

@@ -210,6 +210,25 @@ TEST_F(AssociationTest, NewTypeIsWrittenAndExistingValuesAreKept)
     EXPECT_EQ(logText(), "");
 }
 
+// A type that the program opens from its own File menu: its name and icon,
+// no verb key and no command, and only those two values in the log.
+TEST_F(AssociationTest, TypeWithoutVerbGetsNoCommand)
+{
+    ownKeys = {".qvsyse", "qvsysefile"};
+    load("[ASSOCIATIONS]\n"
+         "qvsyse,\"Quorvantis Konfiguration\",,,\"$(APPPATH)\\QuorvantisVanto_1.exe,0\",\n");
+    RegisterAssociations();
+
+    const std::string icon = target.path() + "\\QuorvantisVanto_1.exe,0";
+    EXPECT_EQ(RegString(HKEY_CLASSES_ROOT, ".qvsyse", NULL), "qvsysefile");
+    EXPECT_EQ(RegString(HKEY_CLASSES_ROOT, "qvsysefile", NULL), "Quorvantis Konfiguration");
+    EXPECT_EQ(RegString(HKEY_CLASSES_ROOT, "qvsysefile\\DefaultIcon", NULL), icon);
+    HKEY shell;
+    EXPECT_NE(RegOpenKeyExA(HKEY_CLASSES_ROOT, "qvsysefile\\shell", 0, KEY_READ, &shell), ERROR_SUCCESS);
+    EXPECT_EQ(logText(), "FHKEY_CLASSES_ROOT\\qvsysefile\\=Quorvantis Konfiguration\n"
+                         "FHKEY_CLASSES_ROOT\\qvsysefile\\DefaultIcon\\=" + icon + "\n");
+}
+
 // A key or value name holding ",", "=" or a double quote is logged in double
 // quotes (inner quotes doubled), so the uninstaller reads the whole name back;
 // plain names are logged as they always were.
