@@ -376,7 +376,12 @@ INT_PTR CALLBACK TermsOfUseDlgProc(HWND dialog, UINT message, WPARAM wParam, LPA
         SetDlgItemTextA(dialog, IDC_TERMS_TITLE, page->title);
         ShowWindow(GetDlgItem(dialog, IDC_HELP_BUTTON), SW_HIDE);
         LayoutDialog(dialog);
-        return TRUE;
+        // The text opens at its top with nothing selected.  Left to the
+        // dialog manager, the text box would get the focus with all of its
+        // text selected, which scrolls it to the end.
+        SetFocus(GetDlgItem(dialog, IDC_TERMS_TEXT));
+        SendDlgItemMessageA(dialog, IDC_TERMS_TEXT, EM_SETSEL, 0, 0);
+        return FALSE;
     case WM_CTLCOLORSTATIC:
         // The read-only text keeps the window colour rather than the grey of
         // read-only controls.

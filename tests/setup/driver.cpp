@@ -202,6 +202,53 @@ HWND SetupRun::childByText(HWND dialog, const std::string& wanted) {
     return NULL;
 }
 
+SetupRun::EditView SetupRun::editView(HWND dialog, int id) {
+    HWND edit = GetDlgItem(dialog, id);
+    EditView view{-1, std::string(), false};
+    if (!edit) return view;
+    view.firstVisibleLine = static_cast<int>(SendMessageA(edit, EM_GETFIRSTVISIBLELINE, 0, 0));
+    // The line through its offsets and the whole text: a buffer passed with
+    // EM_GETLINE would have to cross into setup's process.
+    LRESULT start = SendMessageA(edit, EM_LINEINDEX, static_cast<WPARAM>(view.firstVisibleLine), 0);
+    LRESULT length = SendMessageA(edit, EM_LINELENGTH, static_cast<WPARAM>(start), 0);
+    std::string all = text(edit);
+    if (start >= 0 && static_cast<size_t>(start) <= all.size()) view.firstVisibleText = all.substr(start, length);
+    // Without buffers EM_GETSEL answers start and end in one value.
+    LRESULT selection = SendMessageA(edit, EM_GETSEL, 0, 0);
+    view.selected = LOWORD(selection) != HIWORD(selection);
+    return view;
+}
+
+namespace {
+
+BOOL CALLBACK AddChildText(HWND w, LPARAM lp) {
+    *reinterpret_cast<std::string*>(lp) += SetupRun::text(w) + "\n";
+    return TRUE;
+}
+
+struct ProcessTexts {
+    DWORD pid;
+    std::string texts;
+};
+
+BOOL CALLBACK AddWindowTexts(HWND w, LPARAM lp) {
+    ProcessTexts* found = reinterpret_cast<ProcessTexts*>(lp);
+    DWORD pid = 0;
+    GetWindowThreadProcessId(w, &pid);
+    if (pid != found->pid || !IsWindowVisible(w)) return TRUE;
+    found->texts += "[" + SetupRun::text(w) + "]\n";
+    EnumChildWindows(w, AddChildText, reinterpret_cast<LPARAM>(&found->texts));
+    return TRUE;
+}
+
+}  // namespace
+
+std::string SetupRun::windowTexts(DWORD pid) {
+    ProcessTexts found{pid, std::string()};
+    EnumWindows(AddWindowTexts, reinterpret_cast<LPARAM>(&found));
+    return found.texts;
+}
+
 namespace {
 
 // Wine draws each window into its own X window, so the screen's device

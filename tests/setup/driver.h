@@ -53,6 +53,18 @@ public:
     static RECT itemRect(HWND dialog, HWND child);
     // The first child whose text is `text`.
     static HWND childByText(HWND dialog, const std::string& text);
+    // What a multi-line edit control shows the reader: the number of its
+    // first visible line, that line's text (as the box wraps it) and whether
+    // any text is selected.
+    struct EditView {
+        int firstVisibleLine;
+        std::string firstVisibleText;
+        bool selected;
+    };
+    static EditView editView(HWND dialog, int id);
+    // The texts of every visible top-level window of a process and of all
+    // their controls, one a line ("[caption]" for a top-level window).
+    static std::string windowTexts(DWORD pid);
 
 private:
     PROCESS_INFORMATION pi_{};

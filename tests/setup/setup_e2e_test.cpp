@@ -436,6 +436,49 @@ TEST_F(SetupTest, TermsWithoutFileCanStillBeAccepted) {
     confirmEnd(run);
 }
 
+// Terms longer than the box, one line per paragraph as the box wraps them:
+// the page opens at the first line with nothing selected, also when it is
+// shown a second time after Back.
+TEST_F(SetupTest, TermsOpenAtTheTopWithNothingSelected) {
+    writeScript(baseScript());
+    const std::string firstLine = "Lizenzbedingungen der Testanwendung";
+    std::string terms = firstLine + "\r\n\r\n";
+    const char* paragraphs[] = {
+        "Die Testanwendung darf auf jedem Rechner installiert werden, den Sie für Ihre eigene Arbeit benutzen. "
+        "Eine Weitergabe an Dritte ist nur mit dem unveränderten Installationsmedium erlaubt.",
+        "Die Anwendung schreibt Einstellungen in angeschlossene Geräte. Prüfen Sie jede Einstellung, bevor Sie "
+        "ein Gerät mit voller Leistung betreiben, und bewahren Sie eine Sicherung Ihrer Dateien auf.",
+        "Ihre Dateien gehören Ihnen. Die Deinstallation entfernt die Anwendung und ihre Einstellungen, "
+        "nie die Dateien, die Sie mit ihr gespeichert haben.",
+        "Die Anwendung wird ohne Gewähr geliefert, soweit das Gesetz es zulässt. Für Schäden an Geräten, die "
+        "durch ungeprüfte Einstellungen entstehen, wird keine Haftung übernommen.",
+        "Es gilt das Recht des Landes, in dem Sie die Anwendung erworben haben. Sollte eine dieser Bedingungen "
+        "unwirksam sein, bleiben die übrigen davon unberührt.",
+    };
+    for (const char* paragraph : paragraphs) terms += std::string(paragraph) + "\r\n\r\n";
+    folder.write("nutzungsbedingungen.txt", terms);
+    SetupRun run(folder.file("setup.exe"));
+    HWND page = goToPage(run, 1);
+    ASSERT_TRUE(page);
+    ASSERT_EQ(SetupRun::itemText(page, 1001), terms);
+    for (int showing = 1; showing <= 2; ++showing) {
+        SCOPED_TRACE(showing);
+        SetupRun::EditView view = SetupRun::editView(page, 1001);
+        EXPECT_EQ(view.firstVisibleLine, 0);
+        EXPECT_EQ(view.firstVisibleText, firstLine);
+        EXPECT_FALSE(view.selected);
+        if (showing == 1) {
+            Screenshot(page, "page_terms_long");
+            SetupRun::click(page, kBack);
+            ASSERT_TRUE(run.waitGone(page));
+            page = passTargetPage(run, run.waitForDialog(page::TargetEdit), target());
+            ASSERT_TRUE(page);
+        }
+    }
+    acceptTerms(page);
+    confirmEnd(run);
+}
+
 struct LanguageCase {
     const char* sLanguage;
     bool driverBeside;
