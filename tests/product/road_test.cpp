@@ -1,12 +1,13 @@
 // The product as a sound engineer meets it, from the installation medium to an
 // empty machine again, in a Wine prefix of its own (tests/product/road.sh
 // makes it and runs these cases in order, one process each):
-//   Road.Install    setup.exe from the medium installs the product unattended;
+//   Road.Install    setup.exe from the medium installs the product unattended,
+//                   every page and box in German;
 //   Road.Configure  the installed configurator reaches the amplifier through
 //                   the panel, uploads two setups, prints both reports, saves
 //                   a configuration and exits;
 //   Road.Uninstall  sweepout, started as the uninstall shortcut says, removes
-//                   the product;
+//                   the product, its dialogs in German;
 //   Road.Compare    after the next start of Windows the prefix is as it was
 //                   before setup, apart from Wine's own churn and the user's
 //                   configuration file.
@@ -17,7 +18,9 @@
 #include <shlobj.h>
 #include <shobjidl.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -25,9 +28,11 @@
 
 #include "ampsim_fixture.h"
 #include "driver.h"
+#include "link_info.h"
 #include "prefix_snapshot.h"
 #include "setup_fixture.h"
 #include "sweepout_resources.h"
+#include "win_temp_dir.h"
 
 namespace {
 
@@ -44,7 +49,8 @@ const char kAmpName[] = "Road Amp";
 const std::string kSavedName = "Vanto Halle.qcf";
 
 const int kNext = 1;
-const char kDone[] = "The installation of the application is complete.";
+// setup's own German closing message: the medium carries no language driver.
+const char kDone[] = "Installation der Anwendung beendet.";
 const char kSuppressQuestion[] = "Do you want to supress security dialogs";
 const char kTitle[] = "Quorvantis Konfigurator 1";
 
@@ -209,6 +215,86 @@ void PrintThroughDialog(DWORD pid, HWND frame, int command) {
                           60000));
 }
 
+// ---- No English on the product's road ---------------------------------------------
+
+// The English driver's texts: every quoted text of its resource script (the
+// string table, the dialogs' captions and controls), cut into pieces at its
+// format fields ("%s", "%ld") and escapes ("\r\n"), without the "&" of access
+// keys.  Pieces shorter than four characters say nothing ("OK", "to:").
+std::vector<std::string> EnglishDriverTexts() {
+    std::ifstream in(WindowsPath(QV_ENGLISH_DRIVER_RC));
+    std::vector<std::string> pieces;
+    auto keep = [&](std::string piece) {
+        piece.erase(std::remove(piece.begin(), piece.end(), '&'), piece.end());
+        size_t first = piece.find_first_not_of(' '), last = piece.find_last_not_of(' ');
+        if (first == std::string::npos) return;
+        piece = piece.substr(first, last - first + 1);
+        if (piece.size() >= 4) pieces.push_back(piece);
+    };
+    std::string line;
+    while (std::getline(in, line)) {
+        size_t start = line.find_first_not_of(" \t");
+        if (start == std::string::npos || line.compare(start, 2, "//") == 0 || line[start] == '#') continue;
+        for (size_t i = line.find('"', start); i != std::string::npos && i < line.size(); i = line.find('"', i + 1)) {
+            std::string piece;
+            for (++i; i < line.size(); ++i) {
+                if (line[i] == '"') {
+                    if (i + 1 < line.size() && line[i + 1] == '"') {
+                        piece += '"';  // a doubled quote stands for one
+                        ++i;
+                        continue;
+                    }
+                    break;
+                }
+                if (line[i] == '\\' && i + 1 < line.size()) {
+                    keep(piece);
+                    piece.clear();
+                    ++i;
+                } else if (line[i] == '%') {
+                    keep(piece);
+                    piece.clear();
+                    while (i + 1 < line.size() && strchr("0123456789.-l", line[i + 1])) ++i;
+                    ++i;  // the conversion letter
+                } else {
+                    piece += line[i];
+                }
+            }
+            keep(piece);
+        }
+    }
+    return pieces;
+}
+
+// The English driver's texts among window texts (SetupRun::windowTexts), one
+// a line.  A piece of several words is looked for within each text; a single
+// word only as a whole text (a button's or a caption's), since German has
+// words of its own that English uses too ("Setup").
+std::string EnglishAmong(const std::string& windowTexts) {
+    static const std::vector<std::string> english = EnglishDriverTexts();
+    std::vector<std::string> texts;
+    std::istringstream lines(windowTexts);
+    std::string line;
+    while (std::getline(lines, line)) {
+        line.erase(std::remove(line.begin(), line.end(), '&'), line.end());
+        line.erase(std::remove(line.begin(), line.end(), '\r'), line.end());
+        texts.push_back(line);
+    }
+    std::string found;
+    for (const std::string& piece : english) {
+        bool words = piece.find(' ') != std::string::npos;
+        for (const std::string& text : texts) {
+            if (words ? text.find(piece) != std::string::npos : text == piece) {
+                found += piece + "  (in \"" + text + "\")\n";
+                break;
+            }
+        }
+    }
+    return found;
+}
+
+// The first line of a text file as the terms page shows it.
+std::string FirstLine(const std::string& text) { return text.substr(0, text.find("\r\n")); }
+
 // ---- The snapshot taken before setup, kept for the last case ------------------------
 
 std::string SnapshotFile() { return kRoad + "\\before.snapshot"; }
@@ -262,28 +348,45 @@ bool LoadSnapshot(const std::string& path, PrefixSnapshot* snapshot) {
 
 TEST(Road, Install) {
     ASSERT_TRUE(SaveSnapshot(TakePrefixSnapshot(), SnapshotFile()));
+    ASSERT_FALSE(EnglishDriverTexts().empty()) << QV_ENGLISH_DRIVER_RC;
 
     SetupRun run(kDist + "\\setup.exe");
     ASSERT_TRUE(run.processId()) << "setup.exe did not start from " << kDist;
+    // Every window of setup at each stop of the road: the main window, the
+    // page or box and whatever else is up.
+    std::string shown;
     HWND page = run.waitForDialog(page::TargetEdit);
     ASSERT_TRUE(page);
     EXPECT_EQ(SetupRun::text(page), "Quorvantis Vanto 1 Setup");
+    EXPECT_TRUE(SetupRun::childByText(page, "Zielpfad w\xE4hlen"));
     // The proposed folder is taken as it stands.
     EXPECT_EQ(SetupRun::itemText(page, page::TargetEdit), kTarget);
+    shown += SetupRun::windowTexts(run.processId());
+    Screenshot(page, "road_setup_target");
     SetupRun::click(page, kNext);
 
     page = run.waitForDialog(page::TermsAccept);
     ASSERT_TRUE(page);
-    EXPECT_NE(SetupRun::itemText(page, 1001).find("Nutzungsbedingungen f\xFCr Quorvantis Vanto 1\r\n"),
-              std::string::npos);
+    const std::string terms = ReadFile(kDist + "\\nutzungsbedingungen.txt");
+    EXPECT_EQ(FirstLine(terms), "Nutzungsbedingungen f\xFCr Quorvantis Vanto 1");
+    EXPECT_EQ(SetupRun::itemText(page, 1001), terms);
+    // The reader starts at the top of the text, nothing selected.
+    SetupRun::EditView view = SetupRun::editView(page, 1001);
+    EXPECT_EQ(view.firstVisibleLine, 0);
+    EXPECT_EQ(view.firstVisibleText, FirstLine(terms));
+    EXPECT_FALSE(view.selected);
+    shown += SetupRun::windowTexts(run.processId());
     Screenshot(page, "road_setup_terms");
     SetupRun::setChecked(page, page::TermsAccept, true);
     SetupRun::click(page, kNext);
 
     HWND done = run.waitForMessageBox(kDone, 60000);
     ASSERT_TRUE(done);
+    shown += SetupRun::windowTexts(run.processId());
+    Screenshot(done, "road_setup_done");
     SetupRun::click(done, IDOK);
     EXPECT_EQ(run.waitExit(), 1);
+    EXPECT_EQ(EnglishAmong(shown), "") << shown;
 
     // The files of disk 1, as they are on the medium.
     for (const char* name : {"QuorvantisVanto_1.exe", "QuorvantisVanto_1.bmp", "sweepout.exe"}) {
@@ -299,12 +402,17 @@ TEST(Road, Install) {
     const std::string group = ProgramsFolder() + "\\" + kGroup;
     EXPECT_TRUE(Exists(group + "\\Quorvantis Vanto 1.lnk"));
     EXPECT_TRUE(Exists(group + "\\Quorvantis Vanto 1 entfernen.lnk"));
+    // The description as another reader of shortcut files sees it (UTF-8).
+    WinTempDir scratch;
+    std::string fields = LinkFields(group + "\\Quorvantis Vanto 1.lnk", scratch);
+    EXPECT_NE(fields.find("\nDescription=Verst\xC3\xA4rker konfigurieren\n"), std::string::npos) << fields;
 
+    // The file type with its name and icon, and no command: the configurator
+    // reads no command line, so nothing may promise to open a file with it.
     EXPECT_EQ(RegistryText(HKEY_CLASSES_ROOT, ".qcf", NULL), "qcffile");
     EXPECT_EQ(RegistryText(HKEY_CLASSES_ROOT, "qcffile", NULL), "Quorvantis Konfiguration");
-    EXPECT_EQ(RegistryText(HKEY_CLASSES_ROOT, "qcffile\\shell\\open\\command", NULL),
-              "\"" + kProgram + "\" \"%1\"");
     EXPECT_EQ(RegistryText(HKEY_CLASSES_ROOT, "qcffile\\DefaultIcon", NULL), kProgram + ",0");
+    EXPECT_FALSE(KeyExists(HKEY_CLASSES_ROOT, "qcffile\\shell"));
 }
 
 // The draft that the engineer opens: two setups (containers made by mkqds
@@ -467,19 +575,23 @@ TEST(Road, Uninstall) {
     GetWindowThreadProcessId(confirm, &copy);
     EXPECT_NE(copy, pi.dwProcessId);
     HANDLE copyProcess = OpenProcess(SYNCHRONIZE, FALSE, copy);
+    std::string shown = SetupRun::windowTexts(copy);
+    Screenshot(confirm, "road_sweepout_confirm");
     SetupRun::click(confirm, IDOK);
 
     HWND progress = WaitForTopWindow(copy, "uninstall", "Anwendung wird entfernt");
     ASSERT_TRUE(progress);
     HWND ok = GetDlgItem(progress, IDOK);
     ASSERT_TRUE(WaitUntil([&] { return IsWindowEnabled(ok); }, 120000));
+    shown += SetupRun::windowTexts(copy);
+    EXPECT_EQ(EnglishAmong(shown), "") << shown;
     Screenshot(progress, "road_sweepout_done");
     // Three files, the two shortcuts, the folders: target, its parent, group.
     EXPECT_EQ(SetupRun::itemText(progress, IDC_FILES_COUNT), "3");
     EXPECT_EQ(SetupRun::itemText(progress, IDC_SHORTCUTS_COUNT), "2");
     EXPECT_EQ(SetupRun::itemText(progress, IDC_FOLDERS_COUNT), "3");
-    // The association's three values and the eight keys of the script.
-    EXPECT_EQ(SetupRun::itemText(progress, IDC_REGISTRY_COUNT), "11");
+    // The association's two values and the five keys of the script.
+    EXPECT_EQ(SetupRun::itemText(progress, IDC_REGISTRY_COUNT), "7");
     SetupRun::click(progress, IDOK);
     EXPECT_EQ(WaitForSingleObject(copyProcess, 30000), WAIT_OBJECT_0);
     CloseHandle(copyProcess);
