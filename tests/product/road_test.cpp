@@ -354,14 +354,17 @@ TEST(Road, Install) {
     ASSERT_TRUE(run.processId()) << "setup.exe did not start from " << kDist;
     // Every window of setup at each stop of the road: the main window, the
     // page or box and whatever else is up.
-    std::string shown;
+    auto expectGerman = [&](const char* stop) {
+        std::string shown = SetupRun::windowTexts(run.processId());
+        EXPECT_EQ(EnglishAmong(shown), "") << stop << ":\n" << shown;
+    };
     HWND page = run.waitForDialog(page::TargetEdit);
     ASSERT_TRUE(page);
     EXPECT_EQ(SetupRun::text(page), "Quorvantis Vanto 1 Setup");
     EXPECT_TRUE(SetupRun::childByText(page, "Zielpfad w\xE4hlen"));
     // The proposed folder is taken as it stands.
     EXPECT_EQ(SetupRun::itemText(page, page::TargetEdit), kTarget);
-    shown += SetupRun::windowTexts(run.processId());
+    expectGerman("target page");
     Screenshot(page, "road_setup_target");
     SetupRun::click(page, kNext);
 
@@ -375,18 +378,19 @@ TEST(Road, Install) {
     EXPECT_EQ(view.firstVisibleLine, 0);
     EXPECT_EQ(view.firstVisibleText, FirstLine(terms));
     EXPECT_FALSE(view.selected);
-    shown += SetupRun::windowTexts(run.processId());
+    expectGerman("terms page");
     Screenshot(page, "road_setup_terms");
     SetupRun::setChecked(page, page::TermsAccept, true);
     SetupRun::click(page, kNext);
 
-    HWND done = run.waitForMessageBox(kDone, 60000);
+    // The next box is the closing message, in whichever language it comes.
+    HWND done = run.waitForMessageBox("", 60000);
     ASSERT_TRUE(done);
-    shown += SetupRun::windowTexts(run.processId());
+    EXPECT_EQ(SetupRun::messageText(done), kDone);
+    expectGerman("closing message");
     Screenshot(done, "road_setup_done");
     SetupRun::click(done, IDOK);
     EXPECT_EQ(run.waitExit(), 1);
-    EXPECT_EQ(EnglishAmong(shown), "") << shown;
 
     // The files of disk 1, as they are on the medium.
     for (const char* name : {"QuorvantisVanto_1.exe", "QuorvantisVanto_1.bmp", "sweepout.exe"}) {
