@@ -205,10 +205,11 @@ bool CSetupUpload::sendContainer(const wxString& filename, int index)
             const size_t at = firmware < CAmpLink::fwCurrent ? firstUnsendableByte(*part) : wxString::npos;
             if (at == wxString::npos)
                 continue;
-            showMessage(wxString::Format(_("The setup file %s cannot be sent to an amplifier with firmware version "
-                                           "FW V%d:\nit holds the byte 0x%02X, and this firmware takes setups as "
-                                           "plain text only.\nNothing of this setup was sent."),
-                                         filename, firmware, static_cast<unsigned>((*part)[at].GetValue())),
+            // The version as the live face's firmware label shows it.
+            showMessage(wxString::Format(_("The setup file %s cannot be sent to an amplifier with firmware V%04d:\n"
+                                           "it holds the byte 0x%02X, and before V0300 setups go as plain text "
+                                           "only.\nNothing of this setup was sent."),
+                                         elided(filename), firmware, static_cast<unsigned>((*part)[at].GetValue())),
                         wxOK | wxICON_ERROR, parent);
             fileIndex += 2;
             return false;
