@@ -125,13 +125,11 @@ void CFrame::doUpload(bool onlyModified)
 
     CUploadDialog* dialog = new CUploadDialog(this, CSetupUpload::countSetupFiles(app.draftDocument), onlyModified);
     uploadBusy = true;
-    panel->beginLiveUpload();
     // Only the dialog's Cancel button and close box stay within reach.
     Enable(false);
     runningUpload = dialog;
     dialog->sendSetups(*this);
     runningUpload = nullptr;
-    panel->endLiveUpload();
     Enable(true);
     uploadBusy = false;
     panel->updateGUIState();
@@ -406,6 +404,16 @@ void CFrame::liveFileUploaded(int setup, bool ensureVisible)
 void CFrame::scrollLiveToSetup(int setup)
 {
     panel->scrollLiveToSetup(setup);
+}
+
+void CFrame::beginLiveUpload()
+{
+    panel->beginLiveUpload();
+}
+
+void CFrame::endLiveUpload()
+{
+    panel->endLiveUpload();
 }
 
 void CFrame::startReceiveTimer()
