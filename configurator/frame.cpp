@@ -14,7 +14,6 @@
 #include <wx/filedlg.h>
 #include <wx/filefn.h>
 #include <wx/filename.h>
-#include <wx/config.h>
 #include <wx/html/htmprint.h>
 #include <wx/icon.h>
 #include <wx/menu.h>
@@ -167,7 +166,7 @@ bool CFrame::load(const wxString& path, bool quiet)
 
 void CFrame::setDocumentFilename(const wxString& path)
 {
-    wxConfigBase::Get()->Write(kSettingLastConfiguration, path);
+    writeSetting(kSettingLastConfiguration, path);
     SetTitle(wxString::Format("%s - %s", _("Quorvantis Konfigurator 1"), path.AfterLast('\\')));
 }
 
