@@ -506,7 +506,7 @@ TEST_F(DocumentFace, MessagesQuoteNumbersAtAReadableLength)
             continue;
         }
         ASSERT_EQ(messages.size(), 1u);
-        EXPECT_EQ(messages[0].text, c.message);
+        EXPECT_EQ(messages[0].text.ToStdString(), c.message.ToStdString());
         EXPECT_LT(messages[0].text.length(), 200u);
         EXPECT_FALSE(draft.modified);
     }

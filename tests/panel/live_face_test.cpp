@@ -239,7 +239,7 @@ TEST_F(LiveFace, MessagesQuoteTypedNumbersAtAReadableLength)
         const size_t before = sent().size();
         typeAndEnter(c.box, c.typed);
         ASSERT_EQ(messages.size(), 1u);
-        EXPECT_EQ(messages[0].text, c.message);
+        EXPECT_EQ(messages[0].text.ToStdString(), c.message.ToStdString());
         EXPECT_EQ(sentSince(before), "");
     }
     EXPECT_EQ(liveDelays(), std::vector<double>(8, 0.0));
