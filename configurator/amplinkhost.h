@@ -22,6 +22,10 @@ public:
     virtual void showDocument(bool reload) = 0;
     virtual void liveFileUploaded(int setup, bool ensureVisible) = 0;
     virtual void scrollLiveToSetup(int setup) = 0;
+    // An upload runs: the live panel refreshes its values only, and at the
+    // end shows the amplifier as the run has left it, laid out and repainted.
+    virtual void beginLiveUpload() = 0;
+    virtual void endLiveUpload() = 0;
 
     // The 500 ms heartbeat timer.
     virtual void startReceiveTimer() = 0;

@@ -12,6 +12,7 @@
 #include <wx/image.h>
 #include <wx/log.h>
 #include <wx/msw/helpchm.h>
+#include <wx/msw/regconf.h>
 
 #include <windows.h>
 
@@ -23,6 +24,47 @@
 const wxString kSettingWorkingDirectory = "workingDirctory";
 const wxString kSettingLastConfiguration = "lastconfiguration";
 const wxString kSettingContainerDirectory = "containerDirectory";
+
+namespace {
+// Whether the user's key of the registry store of these names exists: below
+// Software, the vendor's and then the application's name, those of the
+// application object where the store has none (as the store names its key).
+bool settingsKeyExists(wxString vendor, wxString application)
+{
+    if (vendor.empty())
+        vendor = wxTheApp->GetVendorName();
+    if (application.empty())
+        application = wxTheApp->GetAppName();
+    const wxString path = "Software\\" + (vendor.empty() ? wxString() : vendor + "\\") + application;
+    HKEY key = nullptr;
+    if (RegOpenKeyExW(HKEY_CURRENT_USER, path.wc_str(), 0, KEY_QUERY_VALUE, &key) != ERROR_SUCCESS)
+        return false;
+    RegCloseKey(key);
+    return true;
+}
+} // namespace
+
+void writeSetting(const wxString& name, const wxString& value)
+{
+    // The registry store holds its key open for the whole run.  Once the key
+    // is deleted under it, every write through that handle fails with "Key
+    // deleted" (1018), and a store that opens its key afresh (or is made
+    // afresh) creates it anew: a key that is gone takes no value.
+    wxConfigBase* store = wxConfigBase::Get(false);
+    if (store == nullptr) {
+        // Made on first use as the registry store of the application's names.
+        if (!settingsKeyExists(wxString(), wxString()))
+            return;
+        store = wxConfigBase::Get();
+    } else if (dynamic_cast<wxRegConfig*>(store) != nullptr
+               && !settingsKeyExists(store->GetVendorName(), store->GetAppName())) {
+        return;
+    }
+    if (store == nullptr)
+        return;
+    wxLogNull quiet;
+    store->Write(name, value);
+}
 
 CApp::CApp()
     : helpController(nullptr)
@@ -101,7 +143,7 @@ bool CApp::OnInit()
 
 int CApp::OnExit()
 {
-    wxConfigBase::Get()->Write(kSettingWorkingDirectory, wxGetCwd());
+    writeSetting(kSettingWorkingDirectory, wxGetCwd());
     delete setupIndex;
     setupIndex = nullptr;
     return wxApp::OnExit();
@@ -163,6 +205,6 @@ const wxString* CApp::findQdsFile(const wxString& fileName)
             continue;
         }
         setupIndex->scanDirectory(folder);
-        wxConfigBase::Get()->Write(kSettingContainerDirectory, folder);
+        writeSetting(kSettingContainerDirectory, folder);
     }
 }

@@ -18,6 +18,13 @@ extern const wxString kSettingWorkingDirectory;   // "workingDirctory"
 extern const wxString kSettingLastConfiguration;  // "lastconfiguration"
 extern const wxString kSettingContainerDirectory; // "containerDirectory"
 
+// Stores one of these values in the settings store.  A value that cannot be
+// written is lost without a word (the toolkit would report it in a box of its
+// own, in English, typically as the program ends).  When the store's registry
+// key is gone (the product was removed while the program ran) nothing is
+// written, so no removed product leaves its key behind.
+void writeSetting(const wxString& name, const wxString& value);
+
 class CApp : public wxApp
 {
 public:

@@ -20,17 +20,18 @@ double pairSum(const CDocument& doc, int first)
 
 // The messages of pairs 1+2 and 3+4 are separate texts of the catalog.  The
 // pair of the box being edited also says how much that box may still take;
-// for the other pair no value of this box would help.
+// for the other pair no value of this box would help.  Their numbers are
+// filled in as messageNumber() quotes them.
 wxString pairExceedsMessage(int first, bool edited)
 {
     if (edited)
-        return first == 0 ? _("The delay sum of Channel 1 and 2 Input+Output exceeds the maximum of %.2f meters by "
-                              "%.2f meters. The maximum value you may use is %.2f meters")
-                          : _("The delay sum of Channel 3 and 4 Input+Output exceeds the maximum of %.2f meters by "
-                              "%.2f meters. The maximum value you may use is %.2f meters");
-    return first == 0 ? _("The delay sum of Channel 1 and 2 Input+Output exceeds the maximum of %.2f meters by %.2f "
+        return first == 0 ? _("The delay sum of Channel 1 and 2 Input+Output exceeds the maximum of %s meters by "
+                              "%s meters. The maximum value you may use is %s meters")
+                          : _("The delay sum of Channel 3 and 4 Input+Output exceeds the maximum of %s meters by "
+                              "%s meters. The maximum value you may use is %s meters");
+    return first == 0 ? _("The delay sum of Channel 1 and 2 Input+Output exceeds the maximum of %s meters by %s "
                           "meters.")
-                      : _("The delay sum of Channel 3 and 4 Input+Output exceeds the maximum of %.2f meters by %.2f "
+                      : _("The delay sum of Channel 3 and 4 Input+Output exceeds the maximum of %s meters by %s "
                           "meters.");
 }
 
@@ -57,8 +58,9 @@ InputResult editDelay(CDocument& doc, int channel, bool output, const wxString& 
         return InputResult::Unchanged;
     const double max = CChannel::tick2meter(CChannel::maxTicks);
     if (!CChannel::meter2tick(value, nullptr)) {
-        showMessage(wxString::Format(_("The delay %.2f in meters is too big for the AMP, highest value possible is %.2f"),
-                                     value, max),
+        // A typed 1e308 is quoted short, not with its 309 digits.
+        showMessage(wxString::Format(_("The delay %s in meters is too big for the AMP, highest value possible is %s"),
+                                     messageNumber(value), messageNumber(max)),
                     wxOK | wxICON_ERROR, parent);
         return InputResult::Invalid;
     }
@@ -76,8 +78,11 @@ InputResult editDelay(CDocument& doc, int channel, bool output, const wxString& 
         // What the box may still take; nothing when the pair's other delays
         // already exceed the maximum on their own.
         const double room = std::max(0.0, value - excess);
-        const wxString text = edited ? wxString::Format(pairExceedsMessage(first, true), max, excess, room)
-                                     : wxString::Format(pairExceedsMessage(first, false), max, excess);
+        // A delay a file gave another channel may be of any size.
+        const wxString text = edited ? wxString::Format(pairExceedsMessage(first, true), messageNumber(max),
+                                                        messageNumber(excess), messageNumber(room))
+                                     : wxString::Format(pairExceedsMessage(first, false), messageNumber(max),
+                                                        messageNumber(excess));
         showMessage(text, wxOK | wxICON_ERROR, parent);
         fits = false;
     }

@@ -14,7 +14,6 @@
 #include <wx/filedlg.h>
 #include <wx/filefn.h>
 #include <wx/filename.h>
-#include <wx/config.h>
 #include <wx/html/htmprint.h>
 #include <wx/icon.h>
 #include <wx/menu.h>
@@ -125,13 +124,11 @@ void CFrame::doUpload(bool onlyModified)
 
     CUploadDialog* dialog = new CUploadDialog(this, CSetupUpload::countSetupFiles(app.draftDocument), onlyModified);
     uploadBusy = true;
-    panel->beginLiveUpload();
     // Only the dialog's Cancel button and close box stay within reach.
     Enable(false);
     runningUpload = dialog;
     dialog->sendSetups(*this);
     runningUpload = nullptr;
-    panel->endLiveUpload();
     Enable(true);
     uploadBusy = false;
     panel->updateGUIState();
@@ -169,7 +166,7 @@ bool CFrame::load(const wxString& path, bool quiet)
 
 void CFrame::setDocumentFilename(const wxString& path)
 {
-    wxConfigBase::Get()->Write(kSettingLastConfiguration, path);
+    writeSetting(kSettingLastConfiguration, path);
     SetTitle(wxString::Format("%s - %s", _("Quorvantis Konfigurator 1"), path.AfterLast('\\')));
 }
 
@@ -406,6 +403,16 @@ void CFrame::liveFileUploaded(int setup, bool ensureVisible)
 void CFrame::scrollLiveToSetup(int setup)
 {
     panel->scrollLiveToSetup(setup);
+}
+
+void CFrame::beginLiveUpload()
+{
+    panel->beginLiveUpload();
+}
+
+void CFrame::endLiveUpload()
+{
+    panel->endLiveUpload();
 }
 
 void CFrame::startReceiveTimer()

@@ -123,6 +123,8 @@ private:
     void showDocument(bool reload) override;
     void liveFileUploaded(int setup, bool ensureVisible) override;
     void scrollLiveToSetup(int setup) override;
+    void beginLiveUpload() override;
+    void endLiveUpload() override;
     void startReceiveTimer() override;
     void stopReceiveTimer() override;
 

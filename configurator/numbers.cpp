@@ -221,3 +221,10 @@ wxString formatFixed(double value, int decimals)
     std::snprintf(buf, sizeof buf, "%.*f", decimals, value);
     return withUserSeparator(buf);
 }
+
+wxString messageNumber(double value)
+{
+    if (std::fabs(value) < 1e9)
+        return formatFixed(value, 2);
+    return formatDouble(value);
+}

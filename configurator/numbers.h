@@ -31,3 +31,9 @@ bool parseWholeDouble(const wxString& text, double* value);
 
 // `value` with `decimals` digits after the user's decimal separator ("%.2f").
 wxString formatFixed(double value, int decimals);
+
+// A number as a message quotes it: with two decimals like the delay boxes
+// ("%.2f"), or, where that would run to more than nine digits before the
+// separator, in the "%g" form of formatDouble: a typed 1e308 is quoted as
+// "1e+308", not as 309 digits.
+wxString messageNumber(double value);

@@ -82,14 +82,21 @@ size_t CSetupUpload::firstUnsendableByte(const wxString& text)
 
 void CSetupUpload::sendSetups(CAmpLinkHost& host)
 {
+    host.beginLiveUpload();
     // The run waits on the amplifier for seconds at a time (handshakes, the
     // pause after each part): its progress stays painted meanwhile.
     clock.keepPainted = true;
-    runSetups(host);
+    const wxString unconverted = runSetups(host);
     clock.keepPainted = false;
+    // The message stands over the live face as the amplifier now is (its
+    // active setup, its delay grid), not as it was before the run.
+    host.endLiveUpload();
+    if (!unconverted.empty())
+        showMessage(_("These delays cannot be converted for the amplifier and were not sent:") + unconverted,
+                    wxOK | wxICON_EXCLAMATION, messageParent());
 }
 
-void CSetupUpload::runSetups(CAmpLinkHost& host)
+wxString CSetupUpload::runSetups(CAmpLinkHost& host)
 {
     int active = draft.activedspsetup;
     if (active < 0 || active >= CDocument::maxDspSetups)
@@ -131,9 +138,7 @@ void CSetupUpload::runSetups(CAmpLinkHost& host)
         if (ok)
             host.liveFileUploaded(i, true);
     }
-    if (!unconverted.empty())
-        showMessage(_("These delays cannot be converted for the amplifier and were not sent:") + unconverted,
-                    wxOK | wxICON_EXCLAMATION, messageParent());
+    return unconverted;
 }
 
 bool CSetupUpload::upload(const wxString& filename, int index)
@@ -205,10 +210,11 @@ bool CSetupUpload::sendContainer(const wxString& filename, int index)
             const size_t at = firmware < CAmpLink::fwCurrent ? firstUnsendableByte(*part) : wxString::npos;
             if (at == wxString::npos)
                 continue;
-            showMessage(wxString::Format(_("The setup file %s cannot be sent to an amplifier with firmware version "
-                                           "FW V%d:\nit holds the byte 0x%02X, and this firmware takes setups as "
-                                           "plain text only.\nNothing of this setup was sent."),
-                                         filename, firmware, static_cast<unsigned>((*part)[at].GetValue())),
+            // The version as the live face's firmware label shows it.
+            showMessage(wxString::Format(_("The setup file %s cannot be sent to an amplifier with firmware V%04d:\n"
+                                           "it holds the byte 0x%02X, and before V0300 setups go as plain text "
+                                           "only.\nNothing of this setup was sent."),
+                                         elided(filename), firmware, static_cast<unsigned>((*part)[at].GetValue())),
                         wxOK | wxICON_ERROR, parent);
             fileIndex += 2;
             return false;

@@ -44,8 +44,9 @@ public:
     // activation ("dspoff" without one), the channel delays and (firmware 300
     // on) the delay temperature, then the other setups in slot order until one
     // fails or the user cancels.  The host's live panel is told of each setup
-    // sent.  Delays that cannot be converted to ticks are not sent, and are
-    // named in one message when the run ends.
+    // sent, and shows the amplifier as the run has left it before the run's
+    // closing message.  Delays that cannot be converted to ticks are not
+    // sent, and are named in that one message.
     void sendSetups(CAmpLinkHost& host);
 
     // One container into setup `index` (0-based), with the live document kept
@@ -83,8 +84,9 @@ protected:
     virtual wxWindow* messageParent() = 0;
 
 private:
-    // The steps of sendSetups() while the clock keeps the windows painted.
-    void runSetups(CAmpLinkHost& host);
+    // The steps of sendSetups() while the clock keeps the windows painted;
+    // gives the delays not sent, one line each.
+    wxString runSetups(CAmpLinkHost& host);
     // Steps of upload() between attaching and detaching the yielder.
     bool sendContainer(const wxString& filename, int index);
 

@@ -168,6 +168,9 @@ protected:
         wxSetDefaultAssertHandler();
     }
 
+    // The test's settings key below HKEY_CURRENT_USER, as the store names it.
+    wxString settingsKeyPath() const { return "Software\\" + vendor_ + "\\" + wxTheApp->GetAppName(); }
+
     // The test's settings as the next run would read them.
     wxString storedSetting(const wxString& name) const
     {

@@ -448,6 +448,70 @@ TEST_F(DocumentFace, NumbersTooLargeForADoubleAreNoNumbers)
     EXPECT_EQ(draft.channel[1].delayXLR, 0.0);
 }
 
+// A number may be of any size, typed or from a file: the messages quote it at
+// a readable length ("1e+308", not its 309 digits), ordinary values with two
+// decimals as the boxes show them.
+TEST_F(DocumentFace, MessagesQuoteNumbersAtAReadableLength)
+{
+    draft.dspsetup[0].filename = "a.qds";
+    draft.activedspsetup = 0;
+    const wxString max = wxString::Format("%.2f", CChannel::tick2meter(CChannel::maxTicks));
+    const wxString tooBig = "The delay %s in meters is too big for the AMP, highest value possible is " + max;
+    const wxString notADelay = "The data input does not form a positive floating-point number";
+    const wxString notATemperature =
+        "The temperature input does not form a floating-point number between -50.0 and 100.0";
+    // 1e299 written out in 400 digits, and a whole number too large for a double.
+    const wxString written400 = "1" + wxString('0', 299) + "." + wxString('0', 100);
+    const wxString whole400 = wxString('9', 400);
+    struct Case
+    {
+        const char* name;
+        wxTextCtrl* box;
+        wxString typed;
+        double loaded;    // channel 2's input delay, as a file gave it
+        wxString message; // "" when the value is taken
+    };
+    const Case cases[] = {
+        {"1e308", panel->m_delayInput[0], "1e308", 0, wxString::Format(tooBig, "1e+308")},
+        {"400 digits", panel->m_delayOutput[3], written400, 0, wxString::Format(tooBig, "1e+299")},
+        {"400 digits, no double", panel->m_delayInput[2], whole400, 0, notADelay},
+        {"1e-300 is a length of zero", panel->m_delayInput[0], "1e-300", 0, ""},
+        {"ordinary, too big", panel->m_delayOutput[0], "200", 0, wxString::Format(tooBig, "200.00")},
+        {"ordinary", panel->m_delayOutput[0], "2.5", 0, ""},
+        {"a loaded 1e308 in the edited pair", panel->m_delayInput[0], "2", 1e308,
+         "The delay sum of Channel 1 and 2 Input+Output exceeds the maximum of " + max + " meters by 1e+308 meters. "
+         "The maximum value you may use is 0.00 meters"},
+        {"a loaded 1e308 in the other pair", panel->m_delayInput[2], "1e-300", 1e308,
+         "The delay sum of Channel 1 and 2 Input+Output exceeds the maximum of " + max + " meters by 1e+308 meters."},
+        {"temperature 1e308", panel->m_temperature, "1e308", 0, notATemperature},
+        {"temperature of 400 digits", panel->m_temperature, written400, 0, notATemperature},
+        {"temperature 1e-300", panel->m_temperature, "1e-300", 0, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        draft.numberOfChannels = 4;
+        draft.temperature = 19.0;
+        for (CChannel& channel : draft.channel)
+            channel.reset();
+        draft.channel[1].delayXLR = c.loaded;
+        panel->showDocument(true);
+        draft.modified = false;
+        messages.clear();
+        if (!c.message.empty())
+            answers = {wxOK};
+        typeAndEnter(c.box, c.typed);
+        if (c.message.empty()) {
+            EXPECT_TRUE(messages.empty()) << messages.front().text;
+            EXPECT_TRUE(draft.modified);
+            continue;
+        }
+        ASSERT_EQ(messages.size(), 1u);
+        EXPECT_EQ(messages[0].text.ToStdString(), c.message.ToStdString());
+        EXPECT_LT(messages[0].text.length(), 200u);
+        EXPECT_FALSE(draft.modified);
+    }
+}
+
 TEST_F(DocumentFace, SetupListSizeSetsTheColumnAndGoesOnToTheList)
 {
     draft.model = 1;

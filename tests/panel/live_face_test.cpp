@@ -211,6 +211,40 @@ TEST_F(LiveFace, DelayIsSentOnceAndAPairTooBigSendsNothing)
     EXPECT_EQ(sent().size(), before);
 }
 
+// The live boxes check a typed value as the draft's do: a number of any size
+// is quoted at a readable length, and a refused value sends nothing.
+TEST_F(LiveFace, MessagesQuoteTypedNumbersAtAReadableLength)
+{
+    connect("--firmware 310 --model V0100", "active 1\nsetup 1 0000 0000 Intro\n");
+    const wxString max = wxString::Format("%.2f", CChannel::tick2meter(CChannel::maxTicks));
+    const wxString tooBig = "The delay %s in meters is too big for the AMP, highest value possible is " + max;
+    struct Case
+    {
+        wxTextCtrl* box;
+        wxString typed;
+        wxString message;
+    };
+    const Case cases[] = {
+        {panel->m_liveDelayInput[0], "1e308", wxString::Format(tooBig, "1e+308")},
+        {panel->m_liveDelayOutput[1], "1" + wxString('0', 299) + "." + wxString('0', 100),
+         wxString::Format(tooBig, "1e+299")},
+        {panel->m_liveDelayOutput[1], "200", wxString::Format(tooBig, "200.00")},
+        {panel->m_liveTemperature, "1e308",
+         "The temperature input does not form a floating-point number between -50.0 and 100.0"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed.Left(20).ToStdString());
+        messages.clear();
+        answers = {wxOK};
+        const size_t before = sent().size();
+        typeAndEnter(c.box, c.typed);
+        ASSERT_EQ(messages.size(), 1u);
+        EXPECT_EQ(messages[0].text.ToStdString(), c.message.ToStdString());
+        EXPECT_EQ(sentSince(before), "");
+    }
+    EXPECT_EQ(liveDelays(), std::vector<double>(8, 0.0));
+}
+
 TEST_F(LiveFace, ActivatingAnEmptySlotAsksOncePerConnection)
 {
     connect("--firmware 310 --model V0100");

@@ -462,6 +462,59 @@ TEST_F(AmpSimUploadTest, RunFromABypassedAmplifierEndsWithTheLiveGridLaidOut)
     expectOnlyFirmwareNotes();
 }
 
+// The run's closing message (here: a delay the amplifier cannot take) stands
+// over the live face as the run has left the amplifier, not as it was: the
+// delay grid with the values sent instead of the "bypassed" text, and the
+// active setup in green with its name.
+TEST_F(AmpSimUploadTest, ClosingMessageStandsOverTheLiveFaceAsTheRunLeftTheAmplifier)
+{
+    frame->Show();
+    startSim("--model V0150 --firmware 310", "closing");
+    draftWithTwoSetups();
+    draft().channel[2].delayDAY = 1e6; // beyond the largest delay: not sent
+    wxGetApp().confirmDialogs = false;
+
+    CPanel* panel = frame->panel;
+    struct LiveFace
+    {
+        bool bypassText = true;
+        bool gridShown = false;
+        wxString firstDelay;
+        std::vector<wxString> rows;
+        int activeImage = -1;
+        wxColour activeColour;
+    } seen;
+    setMessageHook([&](const wxString& text, long style) {
+        messages.push_back({text, style});
+        seen.bypassText = panel->m_liveBypassInfo->IsShown();
+        seen.gridShown = panel->m_liveDelayInput[0]->IsShown();
+        seen.firstDelay = panel->m_liveDelayInput[0]->GetValue();
+        for (long row = 0; row < panel->m_liveList->GetItemCount(); ++row)
+            seen.rows.push_back(panel->m_liveList->GetItemText(row));
+        wxListItem item;
+        item.SetId(3);
+        item.SetMask(wxLIST_MASK_IMAGE);
+        if (panel->m_liveList->GetItem(item))
+            seen.activeImage = item.GetImage();
+        seen.activeColour = panel->m_liveList->GetItemTextColour(3);
+        return int(wxOK);
+    });
+    frame->doUpload(false);
+
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0].text, "These delays cannot be converted for the amplifier and were not sent:\n"
+                                "Channel 3 output");
+    EXPECT_FALSE(seen.bypassText);
+    EXPECT_TRUE(seen.gridShown);
+    EXPECT_EQ(seen.firstDelay, wxString::Format("%.2f", 1.0));
+    ASSERT_EQ(seen.rows.size(), 10u);
+    EXPECT_EQ(seen.rows[0], " 1 room1.qds");
+    EXPECT_EQ(seen.rows[3], " 4 room4.qds");
+    EXPECT_EQ(seen.activeImage, 1);
+    EXPECT_EQ(seen.activeColour, wxColour(0, 192, 0));
+    EXPECT_NE(state().find("active 4\n"), std::string::npos) << state();
+}
+
 } // namespace
 
 namespace {

@@ -2,6 +2,7 @@
 // chunks, the end byte and CRC trailer, the live document, and every failure.
 #include "upload_fixture.h"
 
+#include "messages.h"
 #include "setupfile.h"
 
 namespace {
@@ -370,9 +371,55 @@ TEST_F(UploadTest, BelowFirmware300APartThatIsNotPlainTextIsRefusedBeforeAnyByte
     ASSERT_TRUE(writeContainer(path, {{"etx.prog", tokens + wxUniChar(0x03)}, {"etx.data", partText(8, false)}}));
     start(1).upload(path, 0);
     EXPECT_EQ(messageTexts(), std::vector<wxString>{"The setup file " + path + " cannot be sent to an amplifier with "
-                                                    "firmware version FW V249:\nit holds the byte 0x03, and this "
-                                                    "firmware takes setups as plain text only.\nNothing of this setup "
-                                                    "was sent."});
+                                                    "firmware V0249:\nit holds the byte 0x03, and before V0300 setups "
+                                                    "go as plain text only.\nNothing of this setup was sent."});
+}
+
+// A show's containers may lie deep in an archive's folders: each message of
+// the upload that names a container quotes its path shortened, the start of
+// its folder and its file name kept, and the firmware is named once.
+TEST_F(UploadTest, MessagesNamingAContainerQuoteALongPathShortened)
+{
+    wxString deep = folder.path();
+    while (deep.length() < 200)
+        deep += "\\Tour 2026 - Hall Setups";
+    ASSERT_TRUE(wxFileName::Mkdir(deep, wxS_DIR_DEFAULT, wxPATH_MKDIR_FULL));
+    const wxString plain = deep + "\\plain.qds"; // a text file, no container
+    {
+        const std::string note = "Hall A, stage left: use the v2 setups\r\n";
+        wxFileOutputStream out(plain);
+        ASSERT_TRUE(out.WriteAll(note.data(), note.size()) && out.Close());
+    }
+    const wxString withEtx = deep + "\\etx.qds";
+    ASSERT_TRUE(writeContainer(withEtx, {{"etx.prog", partText(8, true) + wxUniChar(0x03)},
+                                         {"etx.data", partText(8, false)}}));
+    struct Case
+    {
+        const char* name;
+        int firmware;
+        wxString path;
+        const char* start; // the message up to the path
+    };
+    const Case cases[] = {
+        {"cannot be opened", 310, deep + "\\gone.qds", "The file "},
+        {"not a container", 310, plain, "The file "},
+        {"firmware below 300 refuses a control byte", 249, withEtx, "The setup file "},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        nextCase();
+        connectedAt(c.firmware);
+        ASSERT_GT(c.path.length(), 200u);
+        EXPECT_FALSE(start(1).upload(c.path, 0));
+        ASSERT_EQ(messages.size(), 1u);
+        const wxString& text = messages[0].text;
+        EXPECT_TRUE(text.StartsWith(c.start + elided(c.path) + " ")) << text;
+        EXPECT_FALSE(text.Contains(c.path)) << text;
+        // Named once: not "firmware version FW V249".
+        wxString lower = text.Lower();
+        EXPECT_LE(lower.Replace("firmware", ""), 1u) << text;
+        EXPECT_FALSE(text.Contains("FW ")) << text;
+    }
 }
 
 } // namespace

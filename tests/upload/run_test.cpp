@@ -53,9 +53,10 @@ TEST_F(RunTest, ActiveSetupFirstThenActivationDelaysTemperatureAndTheOthers)
     EXPECT_EQ(runCommands(), (std::vector<std::string>{"dspon003", "delayo100000", "delayi100280", "delayo200960",
                                                         "delayi200000", "delayo300000", "delayi300000", "delayo400000",
                                                         "delayi400000", "delayt019"}));
-    EXPECT_EQ(host.panelCalls(), (std::vector<std::string>{"liveFileUploaded(2,1)", "setConnected(1)",
-                                                            "scrollLiveToSetup(2)", "liveFileUploaded(0,1)",
-                                                            "liveFileUploaded(4,1)"}));
+    EXPECT_EQ(host.panelCalls(), (std::vector<std::string>{"beginLiveUpload", "liveFileUploaded(2,1)",
+                                                            "setConnected(1)", "scrollLiveToSetup(2)",
+                                                            "liveFileUploaded(0,1)", "liveFileUploaded(4,1)",
+                                                            "endLiveUpload"}));
     EXPECT_EQ(u.fileIndex, 6);
     EXPECT_TRUE(messages.empty());
     EXPECT_EQ(live.activedspsetup, 2);
@@ -168,9 +169,11 @@ TEST_F(RunTest, DelaysThatCannotBeConvertedAreNamedInOneMessageWhenTheRunEnds)
     draft.channel[2].delayXLR = 1e6;  // beyond the largest delay
     draft.channel[3].delayDAY = std::numeric_limits<double>::quiet_NaN();
     size_t commandsWhenShown = 0;
+    std::string panelWhenShown;
     setMessageHook([&](const wxString& text, long style) {
         messages.push_back({text, style});
         commandsWhenShown = uploadAmp.commands.size();
+        panelWhenShown = host.panelCalls().back();
         return wxOK;
     });
     start(2).sendSetups(host);
@@ -183,6 +186,7 @@ TEST_F(RunTest, DelaysThatCannotBeConvertedAreNamedInOneMessageWhenTheRunEnds)
                                 "Channel 2 output\nChannel 3 input\nChannel 4 output");
     EXPECT_EQ(icon(messages[0].style), wxICON_EXCLAMATION);
     EXPECT_EQ(commandsWhenShown, uploadAmp.commands.size()); // after the last setup
+    EXPECT_EQ(panelWhenShown, "endLiveUpload");              // over the live face as the run left it
 }
 
 TEST_F(RunTest, OnlyAnActiveSetupTheAmplifierHoldsCanBeUploaded)

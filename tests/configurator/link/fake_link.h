@@ -208,6 +208,8 @@ public:
         calls.push_back("liveFileUploaded(" + std::to_string(setup) + "," + (ensureVisible ? "1" : "0") + ")");
     }
     void scrollLiveToSetup(int setup) override { calls.push_back("scrollLiveToSetup(" + std::to_string(setup) + ")"); }
+    void beginLiveUpload() override { calls.push_back("beginLiveUpload"); }
+    void endLiveUpload() override { calls.push_back("endLiveUpload"); }
     void startReceiveTimer() override
     {
         timerRunning = true;
