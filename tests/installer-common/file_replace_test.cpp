@@ -318,6 +318,16 @@ TEST(DeferredAtRestart, DISABLED_FilesHeldOpenAreScheduled)
     EXPECT_NE(ReplaceFileOrDefer(target.c_str(), replacement.c_str()), 0);
     EXPECT_EQ(RestartNeeded, 1);
 
+    // A read-only file held without delete sharing can't be swapped now: it
+    // loses the attribute, so that the restart can delete it and put the new
+    // one in its place.
+    std::string locked = std::string(folder) + "\\locked.dll";
+    ASSERT_TRUE(SetFileAttributesA(locked.c_str(), FILE_ATTRIBUTE_READONLY));
+    FileHolder holdLocked(locked, FILE_SHARE_READ);
+    ASSERT_TRUE(holdLocked.holding());
+    EXPECT_NE(ReplaceFileOrDefer(locked.c_str(), (std::string(folder) + "\\ins3.tmp").c_str()), 0);
+    EXPECT_FALSE(IsReadOnly(locked));
+
     // Read-only programs, replaced and deleted while they run: the new one is
     // in place and the name is free at once; the old copies can only go at
     // the restart, and are queued without the attribute that would keep them.

@@ -1,9 +1,10 @@
 #!/bin/sh
 # Files left for the next restart are really handled by it.  In a Wine prefix
 # of this test's own, the test program schedules the deletion of a file and the
-# replacement of another, both held open by a second process, and replaces and
-# deletes two read-only programs while they run; "wineboot -r" then restarts
-# the prefix, which carries the operations out and leaves no old copy.
+# replacement of two others (one read-only), all held open by a second process,
+# and replaces and deletes two read-only programs while they run; "wineboot -r"
+# then restarts the prefix, which carries the operations out and leaves no old
+# copy.
 # Usage: restart_test.sh <installer_common_tests.exe> <prefix folder> <wine> <wineserver>
 set -eu
 exe=$1
@@ -27,6 +28,8 @@ mkdir -p "$folder"
 printf x >"$folder/held.dat"
 printf old >"$folder/target.dll"
 printf new >"$folder/ins.tmp"
+printf old >"$folder/locked.dll"
+printf new >"$folder/ins3.tmp"
 # Two programs that run (each holding a file) while one is replaced and the
 # other deleted, both read-only.
 cp "$exe" "$folder/replaced.exe"
@@ -48,6 +51,7 @@ fail() { echo "FAILED: $*" >&2; exit 1; }
 [ ! -e "$folder/held.dat" ] || fail "held.dat still there after the restart"
 [ "$(cat "$folder/target.dll")" = new ] || fail "target.dll not replaced at the restart"
 [ ! -e "$folder/ins.tmp" ] || fail "ins.tmp still there after the restart"
+[ "$(cat "$folder/locked.dll")" = new ] || fail "read-only locked.dll not replaced at the restart"
 [ "$(cat "$folder/replaced.exe")" = "new program" ] || fail "replaced.exe not the new program"
 left=$(find "$prefix/drive_c" -iname 'dll*.tmp' -o -iname 'stp*.tmp')
 [ -z "$left" ] || fail "old copies still there after the restart: $left"
