@@ -178,6 +178,18 @@ static int MoveToReservedName(const char* path, const char* folder, const char* 
     return 0;
 }
 
+// Windows deletes no read-only file, neither at once nor at the restart: a
+// copy queued for deletion with the attribute stays for good (and keeps its
+// folder).  A file that is to go loses the attribute first.
+static void ClearReadOnly(const char* path)
+{
+    DWORD attributes = GetFileAttributesA(path);
+    if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_READONLY))
+        return;
+    attributes &= ~FILE_ATTRIBUTE_READONLY;
+    SetFileAttributesA(path, attributes ? attributes : FILE_ATTRIBUTE_NORMAL);
+}
+
 static int ReplaceNow(const char* target, const char* replacement)
 {
     char folder[MAX_PATH];
@@ -186,8 +198,11 @@ static int ReplaceNow(const char* target, const char* replacement)
         || !MoveToReservedName(target, folder, "dll", old))
         return 0;
     if (MoveFileExA(replacement, target, 0)) {
-        // The new file is in place; the old copy goes at the next restart.
-        MoveFileExA(old, NULL, MOVEFILE_DELAY_UNTIL_REBOOT);
+        // The new file is in place.  The old copy goes now, or at the next
+        // restart while a process still holds it (a running program).
+        ClearReadOnly(old);
+        if (!DeleteFileA(old))
+            MoveFileExA(old, NULL, MOVEFILE_DELAY_UNTIL_REBOOT);
         return 1;
     }
     MoveFileExA(old, target, 0);
@@ -197,6 +212,7 @@ static int ReplaceNow(const char* target, const char* replacement)
 static int ReplaceAtRestart(const char* target, const char* replacement)
 {
     InterlockedExchange(&RestartNeeded, 1);
+    ClearReadOnly(target);
     if (IsWindows9x()) {
         // Each new line goes directly under the header, so the deletion of the
         // target, added last, is carried out first.
@@ -236,6 +252,11 @@ static int DeleteNowOrAtRestart(const char* path)
     if (DeleteFileA(path))
         return 1;
     if (GetLastError() == ERROR_FILE_NOT_FOUND)
+        return 1;
+    // A read-only file is deleted once the attribute is off; one held by a
+    // process is parked and queued without it.
+    ClearReadOnly(path);
+    if (DeleteFileA(path))
         return 1;
     InterlockedExchange(&RestartNeeded, 1);
 

@@ -22,8 +22,11 @@ HGLOBAL ReadFileToGlobal(const char* path, LONG offset);
 int AddWininitRename(const char* source, const char* destination);
 
 // With a replacement: puts it in the place of target, now or at the next
-// restart.  Without one: deletes target now or at the next restart.  Nonzero
-// when the work was done or scheduled, or when the file to delete did not exist.
+// restart; the old copy, moved aside as "dll....tmp" when the swap works at
+// once, is deleted at once or, while a process still holds it, at the next
+// restart.  Without one: deletes target now or at the next restart.  Whatever
+// is to be deleted loses its read-only attribute first.  Nonzero when the
+// work was done or scheduled, or when the file to delete did not exist.
 int ReplaceFileOrDefer(const char* target, const char* replacement);
 
 // ReplaceFileOrDefer with no replacement.

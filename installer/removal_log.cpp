@@ -8,6 +8,7 @@
 #include "setup_box.h"
 #include "setup_state.h"
 #include "macros.h"
+#include "paths.h"
 #include "text.h"
 
 const char SharedDllsKey[] = "Software\\Microsoft\\Windows\\CurrentVersion\\SharedDlls";
@@ -171,16 +172,32 @@ void AllocLogBuffer()
     LogFilePath[0] = 0;
 }
 
+static LogWriteProc WriteLogBytes = WriteFile;
+
+LogWriteProc SetLogWriteProc(LogWriteProc write)
+{
+    LogWriteProc previous = WriteLogBytes;
+    WriteLogBytes = write ? write : WriteFile;
+    return previous;
+}
+
+// 1 when all of `data` was written.
+static int WriteAll(HANDLE file, const char* data, DWORD length)
+{
+    DWORD written = 0;
+    return WriteLogBytes(file, data, length, &written, NULL) && written == length;
+}
+
+static const char WriteFailure[] = "Die Datei \"%s\" für die Deinstallation kann nicht geschrieben werden "
+                                   "(Windows-Fehler %u).\r\nDie Deinstallation wird nicht alles entfernen "
+                                   "können, was jetzt installiert wird.";
+
 // Writes all of `data` to the open log file; a failed or short write is
 // reported once.
 static void WriteToLogFile(const char* data, DWORD length)
 {
-    DWORD written = 0;
-    if (!WriteFile(LogFileHandle, data, length, &written, NULL) || written != length)
-        ReportOnce("Die Datei \"%s\" für die Deinstallation kann nicht geschrieben werden "
-                   "(Windows-Fehler %u).\r\nDie Deinstallation wird nicht alles entfernen "
-                   "können, was jetzt installiert wird.",
-                   GetLastError());
+    if (!WriteAll(LogFileHandle, data, length))
+        ReportOnce(WriteFailure, GetLastError());
 }
 
 // Writes each line of a text of entries (CR LF ended) through WriteLine.
@@ -257,6 +274,61 @@ static void ProtectLogFile(const char* path)
     }
 }
 
+// Puts the application-name line in front of a kept log that lacks one.  The
+// new text goes to a temporary file beside the log, which takes the log's
+// place only when it is complete: a failure or a crash part-way leaves the
+// kept log whole, for it is all that sweepout has to go by.  1: the new log
+// is in place and open; 0: the kept log is as it was and still open (the
+// failure is reported); -1: the log could not be opened again.
+static int PutNameLineFirst(const char* path, const char* nameLine, size_t nameLength, const char* kept,
+                            DWORD keptLength)
+{
+    char folder[MAX_PATH + 1];
+    char temp[MAX_PATH + 1];
+    CopyText(folder, sizeof folder, path);
+    StripFileName(folder);
+    if (!GetTempFileNameA(folder, "log", 0, temp)) {
+        ReportOnce(WriteFailure, GetLastError());
+        return 0;
+    }
+    HANDLE file = CreateFileA(temp, GENERIC_WRITE, 0, NULL, TRUNCATE_EXISTING, FILE_ATTRIBUTE_NORMAL, NULL);
+    int ok = file != INVALID_HANDLE_VALUE;
+    if (ok) {
+        ProtectLogFile(temp);
+        ok = WriteAll(file, nameLine, (DWORD)nameLength) && WriteAll(file, "\r\n", 2) && WriteAll(file, kept, keptLength)
+             && (kept[keptLength - 1] == '\n' || WriteAll(file, "\r\n", 2))  // a last line without its end
+             && FlushFileBuffers(file);
+    }
+    DWORD error = GetLastError();
+    if (file != INVALID_HANDLE_VALUE)
+        CloseHandle(file);
+    if (ok) {
+        CloseHandle(LogFileHandle);  // opened without delete sharing: it can't be replaced while open
+        ok = MoveFileExA(temp, path, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH);
+        error = GetLastError();
+        LogFileHandle = CreateFileA(path, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, NULL, OPEN_EXISTING,
+                                    FILE_ATTRIBUTE_NORMAL, NULL);
+        if (LogFileHandle == INVALID_HANDLE_VALUE) {
+            DeleteFileA(temp);
+            return -1;
+        }
+    }
+    if (!ok) {
+        DeleteFileA(temp);
+        ReportOnce(WriteFailure, error);
+    }
+    SetFilePointer(LogFileHandle, 0, NULL, FILE_END);
+    return ok;
+}
+
+static void ReportNotOpened(DWORD error)
+{
+    ReportOnce("Die Datei \"%s\" für die Deinstallation kann nicht angelegt werden "
+               "(Windows-Fehler %u).\r\nDie Installation wird fortgesetzt, aber die "
+               "Deinstallation wird sie nicht entfernen können.",
+               error);
+}
+
 int OpenLogFile(const char* path)
 {
     if (LogFileHandle != INVALID_HANDLE_VALUE)
@@ -269,10 +341,7 @@ int OpenLogFile(const char* path)
     HANDLE file = CreateFileA(path, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, NULL, OPEN_ALWAYS,
                               FILE_ATTRIBUTE_NORMAL, NULL);
     if (file == INVALID_HANDLE_VALUE) {
-        ReportOnce("Die Datei \"%s\" für die Deinstallation kann nicht angelegt werden "
-                   "(Windows-Fehler %u).\r\nDie Installation wird fortgesetzt, aber die "
-                   "Deinstallation wird sie nicht entfernen können.",
-                   GetLastError());
+        ReportNotOpened(GetLastError());
         return 0;
     }
     LogFileHandle = file;
@@ -291,18 +360,20 @@ int OpenLogFile(const char* path)
             buffered += nameLength;
             buffered += strspn(buffered, "\r\n");
         }
+        int rewritten = 0;
         if (kept[0] != 'A' + LogAppName && nameLine) {
-            // The kept log lacks one: the whole file is written anew, the
-            // name line first.
-            SetFilePointer(file, 0, NULL, FILE_BEGIN);
-            WriteToLogFile(nameLine, (DWORD)nameLength);
-            WriteToLogFile("\r\n", 2);
-            WriteToLogFile(kept, keptLength);
-            SetEndOfFile(file);
+            // The kept log lacks one.  Should that fail, the new entries
+            // still follow the kept ones.
+            rewritten = PutNameLineFirst(path, nameLine, nameLength, kept, keptLength);
+            if (rewritten < 0) {
+                ReportNotOpened(GetLastError());
+                LocalFree(kept);
+                return 0;  // the entries stay in the buffer
+            }
         } else {
             SetFilePointer(file, 0, NULL, FILE_END);
         }
-        if (kept[keptLength - 1] != '\n')
+        if (!rewritten && kept[keptLength - 1] != '\n')
             WriteToLogFile("\r\n", 2);  // a last line without its end
         WriteEntries(buffered);
     } else if (kept) {

@@ -51,3 +51,10 @@ extern const char SharedDllsKey[];
 // per log); the default shows a warning message box.
 typedef void (*LogFailureReporter)(const char* message);
 LogFailureReporter SetLogFailureReporter(LogFailureReporter reporter);
+
+// Tests: the call through which every write of the log file goes (NULL:
+// WriteFile), so that a test can make a write fail part-way, as a full disk
+// does.
+typedef BOOL (WINAPI* LogWriteProc)(HANDLE file, LPCVOID data, DWORD length, LPDWORD written,
+                                    LPOVERLAPPED overlapped);
+LogWriteProc SetLogWriteProc(LogWriteProc write);

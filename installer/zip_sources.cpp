@@ -176,24 +176,28 @@ int WINAPI UnzipPassword(LPSTR, int, LPCSTR, LPCSTR)
 }
 
 // 1 when a name part (n characters) names a device in any folder: CON, PRN,
-// AUX, NUL, COM1 to COM9 or LPT1 to LPT9, with or without an extension, also
-// with blanks between name and extension (Windows drops them).
+// AUX, NUL, CONIN$, CONOUT$, COM1 to COM9 or LPT1 to LPT9, in any case, with
+// or without an extension, also with blanks between name and extension
+// (Windows drops them).  Wine resolves each of them to its device wherever it
+// stands, so a member "sub\conout$.txt" would be written to the console.
 static int IsDeviceName(const char* part, size_t n)
 {
+    static const char* const Devices[] = {"CON", "PRN", "AUX", "NUL", "CONIN$", "CONOUT$"};
     size_t stem = 0;
     while (stem < n && part[stem] != '.')
         ++stem;
     while (stem > 0 && part[stem - 1] == ' ')
         --stem;
-    char base[5] = "";
-    if (stem < 3 || stem > 4)
+    char base[8];
+    if (stem < 3 || stem >= sizeof base)
         return 0;
     for (size_t i = 0; i < stem; ++i)
         base[i] = (char)((part[i] >= 'a' && part[i] <= 'z') ? part[i] - 'a' + 'A' : part[i]);
     base[stem] = 0;
-    if (stem == 3)
-        return !strcmp(base, "CON") || !strcmp(base, "PRN") || !strcmp(base, "AUX") || !strcmp(base, "NUL");
-    return (!strncmp(base, "COM", 3) || !strncmp(base, "LPT", 3)) && base[3] >= '1' && base[3] <= '9';
+    for (const char* device : Devices)
+        if (!strcmp(base, device))
+            return 1;
+    return stem == 4 && (!strncmp(base, "COM", 3) || !strncmp(base, "LPT", 3)) && base[3] >= '1' && base[3] <= '9';
 }
 
 // A member name that stays inside the target folder and names files there:

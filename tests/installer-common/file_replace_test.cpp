@@ -77,6 +77,27 @@ int FindPending(const std::string& from, const std::string& to)
     return -1;
 }
 
+// The files of a folder whose names match a pattern, as full paths.
+std::vector<std::string> Matching(const WinTempDir& folder, const char* pattern)
+{
+    std::vector<std::string> result;
+    WIN32_FIND_DATAA found;
+    HANDLE search = FindFirstFileA(folder.file(pattern).c_str(), &found);
+    if (search == INVALID_HANDLE_VALUE)
+        return result;
+    do
+        result.push_back(folder.file(found.cFileName));
+    while (FindNextFileA(search, &found));
+    FindClose(search);
+    return result;
+}
+
+bool IsReadOnly(const std::string& path)
+{
+    DWORD attributes = GetFileAttributesA(path.c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY);
+}
+
 // A second process that holds a file open with the given sharing; stopped by
 // its process id when the object goes.
 class FileHolder
@@ -147,23 +168,49 @@ TEST_F(FileReplacement, FreeFileIsDeletedAtOnce)
     EXPECT_EQ(RestartNeeded, 0);
 }
 
-TEST_F(FileReplacement, FreeFileIsReplacedAtOnceAndItsOldCopyGoesAtRestart)
+// A file that nothing holds is replaced at once and its old copy deleted at
+// once: nothing waits for a restart, also when the installed file was
+// read-only (Windows would not delete a read-only copy at the restart).
+TEST_F(FileReplacement, FreeFileIsReplacedAtOnceAndItsOldCopyIsDeleted)
 {
-    std::string target = dir.write("module.dll", "old");
-    std::string replacement = dir.write("ins1.tmp", "new");
-    EXPECT_NE(ReplaceFileOrDefer(target.c_str(), replacement.c_str()), 0);
-    EXPECT_EQ(WinTempDir::read(target), "new");
-    EXPECT_FALSE(WinTempDir::exists(replacement));
-    EXPECT_EQ(RestartNeeded, 0);
+    struct Case {
+        const char* name;
+        DWORD attributes;
+    };
+    const Case cases[] = {
+        {"writable", FILE_ATTRIBUTE_NORMAL},
+        {"read-only", FILE_ATTRIBUTE_READONLY},
+        {"read-only, hidden and archived", FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_ARCHIVE},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RestartNeeded = 0;
+        std::string target = dir.write("module.dll", "old");
+        std::string replacement = dir.write("ins1.tmp", "new");
+        ASSERT_TRUE(SetFileAttributesA(target.c_str(), c.attributes));
+        EXPECT_NE(ReplaceFileOrDefer(target.c_str(), replacement.c_str()), 0);
+        EXPECT_EQ(WinTempDir::read(target), "new");
+        EXPECT_FALSE(WinTempDir::exists(replacement));
+        EXPECT_EQ(RestartNeeded, 0);
+        for (const std::string& old : Matching(dir, "dll*.tmp")) {
+            ADD_FAILURE() << "old copy left: " << old << (IsReadOnly(old) ? " (read-only)" : "");
+            EXPECT_LT(FindPending(old, ""), 0);
+            SetFileAttributesA(old.c_str(), FILE_ATTRIBUTE_NORMAL);
+            DeleteFileA(old.c_str());
+        }
+        SetFileAttributesA(target.c_str(), FILE_ATTRIBUTE_NORMAL);
+    }
+}
 
-    // The old copy waits under a "dll" name with extension .tmp beside it.
-    WIN32_FIND_DATAA found;
-    HANDLE search = FindFirstFileA(dir.file("dll*.tmp").c_str(), &found);
-    ASSERT_NE(search, INVALID_HANDLE_VALUE);
-    FindClose(search);
-    std::string old = dir.file(found.cFileName);
-    EXPECT_EQ(WinTempDir::read(old), "old");
-    EXPECT_GE(FindPending(old, ""), 0);
+// A read-only file that nothing holds is deleted at once, not parked for a
+// restart that would not delete it either.
+TEST_F(FileReplacement, FreeReadOnlyFileIsDeletedAtOnce)
+{
+    std::string path = dir.write("schreibgeschuetzt.txt", "x");
+    ASSERT_TRUE(SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_READONLY));
+    EXPECT_NE(DeleteFileOrDefer(path.c_str()), 0);
+    EXPECT_FALSE(WinTempDir::exists(path));
+    EXPECT_EQ(RestartNeeded, 0);
 }
 
 TEST_F(FileReplacement, FileHeldByAnotherProcessIsDeletedAtRestart)
@@ -270,6 +317,41 @@ TEST(DeferredAtRestart, DISABLED_FilesHeldOpenAreScheduled)
     EXPECT_NE(DeleteFileOrDefer(held.c_str()), 0);
     EXPECT_NE(ReplaceFileOrDefer(target.c_str(), replacement.c_str()), 0);
     EXPECT_EQ(RestartNeeded, 1);
+
+    // A read-only file held without delete sharing can't be swapped now: it
+    // loses the attribute, so that the restart can delete it and put the new
+    // one in its place.
+    std::string locked = std::string(folder) + "\\locked.dll";
+    ASSERT_TRUE(SetFileAttributesA(locked.c_str(), FILE_ATTRIBUTE_READONLY));
+    FileHolder holdLocked(locked, FILE_SHARE_READ);
+    ASSERT_TRUE(holdLocked.holding());
+    EXPECT_NE(ReplaceFileOrDefer(locked.c_str(), (std::string(folder) + "\\ins3.tmp").c_str()), 0);
+    EXPECT_FALSE(IsReadOnly(locked));
+
+    // Read-only programs, replaced and deleted while they run: the new one is
+    // in place and the name is free at once; the old copies can only go at
+    // the restart, and are queued without the attribute that would keep them.
+    std::string replaced = std::string(folder) + "\\replaced.exe";
+    std::string deleted = std::string(folder) + "\\deleted.exe";
+    std::string newProgram = std::string(folder) + "\\ins2.tmp";
+    FileHolder runReplaced(std::string(folder) + "\\run1.dat", FILE_SHARE_READ, replaced);
+    FileHolder runDeleted(std::string(folder) + "\\run2.dat", FILE_SHARE_READ, deleted);
+    ASSERT_TRUE(runReplaced.holding());
+    ASSERT_TRUE(runDeleted.holding());
+    ASSERT_TRUE(SetFileAttributesA(replaced.c_str(), FILE_ATTRIBUTE_READONLY));
+    ASSERT_TRUE(SetFileAttributesA(deleted.c_str(), FILE_ATTRIBUTE_READONLY));
+    EXPECT_NE(ReplaceFileOrDefer(replaced.c_str(), newProgram.c_str()), 0);
+    EXPECT_NE(DeleteFileOrDefer(deleted.c_str()), 0);
+    EXPECT_EQ(WinTempDir::read(replaced), "new program");
+    EXPECT_FALSE(WinTempDir::exists(deleted));
+    int parked = 0;
+    for (const auto& op : PendingOperations()) {
+        if (!op.second.empty() || !WinTempDir::exists(op.first) || op.first.find(".tmp") == std::string::npos)
+            continue;
+        ++parked;
+        EXPECT_FALSE(IsReadOnly(op.first)) << op.first << " is queued for deletion read-only";
+    }
+    EXPECT_EQ(parked, 2);  // "dll" beside the program, "stp" in the TEMP folder
 }
 
 TEST_F(FileReplacement, TemporaryPaths)

@@ -191,15 +191,13 @@ TEST(CopyDecisions, Table)
         EXPECT_EQ(AbortFlag != 0, row.result == 1);
         EXPECT_EQ(Ui.yesNoAsked.size(), row.endAnswers.size());
         // No temporary copy is left behind, except the new file that waits for
-        // the restart ("ins") and the old read-only file that the swap moved
-        // aside to be deleted at the restart ("dll").
+        // the restart ("ins"); the old read-only file that the swap moved
+        // aside ("dll") is deleted at once, as nothing holds it.
         std::vector<std::string> expectedFiles;
         if (row.target != Missing || row.result == 0)
             expectedFiles.push_back("modul.dll");
         if (row.restart)
             expectedFiles.push_back("ins");
-        if (row.target == ReadOnly && row.after == SourceFile)
-            expectedFiles.push_back("dll");
         EXPECT_EQ(FilesIn(targetFolder), expectedFiles);
         CloseLog();
     }

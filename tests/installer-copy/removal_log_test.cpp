@@ -2,6 +2,8 @@
 // removal sections, "LOGACTION" entries and a log file that can't be created.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -305,6 +307,89 @@ TEST_F(LogTest, KeptLogTakesTheNewEntries)
         CloseLog();
         EXPECT_EQ(WinTempDir::read(path), c.expected);
     }
+    EXPECT_TRUE(Reported.empty());
+}
+
+// Bytes the log file may still take before a write fails as on a full disk
+// (the write that reaches the limit writes its part and fails).
+static DWORD BytesBeforeDiskFull;
+
+static BOOL WINAPI WriteUntilDiskFull(HANDLE file, LPCVOID data, DWORD length, LPDWORD written, LPOVERLAPPED overlapped)
+{
+    DWORD part = length < BytesBeforeDiskFull ? length : BytesBeforeDiskFull;
+    BytesBeforeDiskFull -= part;
+    if (!WriteFile(file, data, part, written, overlapped))
+        return FALSE;
+    if (part == length)
+        return TRUE;
+    SetLastError(ERROR_DISK_FULL);
+    return FALSE;
+}
+
+// The names in a folder, sorted.
+static std::vector<std::string> FolderNames(const WinTempDir& folder)
+{
+    std::vector<std::string> names;
+    WIN32_FIND_DATAA found;
+    HANDLE search = FindFirstFileA(folder.file("*").c_str(), &found);
+    if (search != INVALID_HANDLE_VALUE) {
+        do
+            if (strcmp(found.cFileName, ".") && strcmp(found.cFileName, ".."))
+                names.push_back(found.cFileName);
+        while (FindNextFileA(search, &found));
+        FindClose(search);
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// A kept log without an application-name line gets one in front by a
+// rewrite that replaces the log only when complete: a disk that fills up at
+// any point of it leaves the kept log byte for byte and no temporary file;
+// a disk with room gives the log with its name line first.
+TEST_F(LogTest, KeptLogWithoutNameLineIsReplacedOnlyWhenRewrittenWhole)
+{
+    WinTempDir temp;
+    const std::string t = temp.file("Vanto"), path = temp.file("morlin.log");
+    // An older installation's log: CR LF line ends, its last line without one.
+    const std::string kept = "G" + t + "\r\nB" + t + "\\QuorvantisVanto_1.exe\r\nB" + t +
+                             "\\QuorvantisVanto_1.bmp\r\nFHKEY_CURRENT_USER\\Software\\Quorvantis\\Vanto\\Pfad=" + t;
+    const std::string name = "JVanto 2\r\n";
+    const DWORD whole = (DWORD)(name.size() + kept.size() + 2);
+    struct Case { const char* name; DWORD room; };
+    const Case cases[] = {
+        {"full from the start", 0},
+        {"full within the name line", 4},
+        {"full within the kept entries", (DWORD)name.size() + 30},
+        {"full before the last line end", whole - 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        WriteBytes(path, kept);
+        Reported.clear();
+        AllocLogBuffer();
+        WriteLogEntry(LogAppName, "Vanto 2");
+        BytesBeforeDiskFull = c.room;
+        SetLogWriteProc(WriteUntilDiskFull);
+        OpenLogFile(path.c_str());
+        WriteLogEntry(LogFileInstalled, (t + "\\neu.txt").c_str());
+        CloseLog();
+        SetLogWriteProc(NULL);
+        EXPECT_EQ(WinTempDir::read(path), kept);
+        EXPECT_EQ(FolderNames(temp), std::vector<std::string>{"morlin.log"});
+        EXPECT_EQ(Reported.size(), 1u);
+    }
+
+    SCOPED_TRACE("room enough");
+    WriteBytes(path, kept);
+    Reported.clear();
+    AllocLogBuffer();
+    WriteLogEntry(LogAppName, "Vanto 2");
+    ASSERT_EQ(OpenLogFile(path.c_str()), 1);
+    WriteLogEntry(LogFileInstalled, (t + "\\neu.txt").c_str());
+    CloseLog();
+    EXPECT_EQ(WinTempDir::read(path), name + kept + "\r\nB" + t + "\\neu.txt\r\n");
+    EXPECT_EQ(FolderNames(temp), std::vector<std::string>{"morlin.log"});
     EXPECT_TRUE(Reported.empty());
 }
 

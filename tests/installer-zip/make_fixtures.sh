@@ -43,7 +43,8 @@ perl -pi -e 's/Pruefsumme passt/Pruefsumme PASST/' ../crc.zip
 # same length, changed in place afterwards).  names.zip holds names that only
 # begin like a device and are files.
 n=0
-for pair in CON:QQQ docs/aux.txt:docs/qqq.txt lpt9.log:qqqq.log Com1:Qqqq "prn .txt:qqq .txt"; do
+for pair in CON:QQQ docs/aux.txt:docs/qqq.txt lpt9.log:qqqq.log Com1:Qqqq "prn .txt:qqq .txt" \
+    'CONIN$:QQQQQQ' 'sub/conout$.txt:sub/qqqqqqq.txt' 'Conout$:Qqqqqqq' 'docs/CONIN$.dat:docs/QQQQQQ.dat'; do
   n=$((n + 1))
   name=${pair%%:*}
   placeholder=${pair#*:}
@@ -57,7 +58,7 @@ for pair in CON:QQQ docs/aux.txt:docs/qqq.txt lpt9.log:qqqq.log Com1:Qqqq "prn .
   cd ..
 done
 rm -rf names && mkdir -p names/auxiliary && cd names
-for f in console.txt com10.txt nul2.txt auxiliary/readme.txt; do printf 'file\n' > "$f"; done
+for f in console.txt com10.txt nul2.txt conin.txt 'conout$1.txt' auxiliary/readme.txt; do printf 'file\n' > "$f"; done
 rm -f ../../names.zip
-zip -q -r ../../names.zip console.txt com10.txt nul2.txt auxiliary
+zip -q -r ../../names.zip console.txt com10.txt nul2.txt conin.txt 'conout$1.txt' auxiliary
 cd ..

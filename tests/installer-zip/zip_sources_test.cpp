@@ -189,14 +189,64 @@ TEST_F(ZipSource, MemberThatFailsItsCheckSumFailsTheArchive)
     EXPECT_TRUE(Boxes.empty());
 }
 
+// Extracts an archive on a thread of its own, waiting at most `seconds`: a
+// member that reaches a device instead of a file can block the extraction
+// for good, and the test is to fail then, not hang until ctest ends it.
+// -1 when the extraction has not ended in time.
+int UnzipWithin(const std::string& archive, const std::string& target, DWORD seconds)
+{
+    struct Job {
+        std::string archive, target;
+        int result;
+    };
+    Job* job = new Job{archive, target, -1};
+    HANDLE thread = CreateThread(
+        NULL, 0,
+        [](void* p) -> DWORD {
+            Job* j = (Job*)p;
+            j->result = UnzipArchive(j->archive.c_str(), j->target.c_str(), Progress);
+            return 0;
+        },
+        job, 0, NULL);
+    if (!thread) {
+        delete job;
+        return -1;
+    }
+    if (WaitForSingleObject(thread, seconds * 1000) != WAIT_OBJECT_0) {
+        TerminateThread(thread, 1);  // the job stays: the thread may still hold it
+        CloseHandle(thread);
+        return -1;
+    }
+    CloseHandle(thread);
+    int result = job->result;
+    delete job;
+    return result;
+}
+
 // A device name opens the device, not a file in the target folder, whatever
-// folder and extension it has: such an archive is refused whole.
+// folder, extension and case it has: such an archive is refused whole,
+// before anything is extracted.
 TEST_F(ZipSource, ArchiveWithADeviceNamedMemberIsNotExtracted)
 {
-    for (const char* name : {"device1.zip", "device2.zip", "device3.zip", "device4.zip", "device5.zip"}) {
-        SCOPED_TRACE(name);
-        EXPECT_EQ(Unzip(Archive(name)), 29);
-        EXPECT_FALSE(WinTempDir::exists(target + "\\good.txt"));
+    struct Case {
+        const char* archive;
+        const char* member;  // beside good.txt
+    };
+    const Case cases[] = {
+        {"device1.zip", "CON"},          {"device2.zip", "docs/aux.txt"},    {"device3.zip", "lpt9.log"},
+        {"device4.zip", "Com1"},         {"device5.zip", "prn .txt"},        {"device6.zip", "CONIN$"},
+        {"device7.zip", "sub/conout$.txt"}, {"device8.zip", "Conout$"},      {"device9.zip", "docs/CONIN$.dat"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.archive);
+        int result = UnzipWithin(Archive(c.archive), target, 30);
+        if (result == -1) {
+            ADD_FAILURE() << "the member \"" << c.member << "\" of " << c.archive
+                          << " got through: the extraction is still waiting on the device after 30 s";
+            return;  // the extraction's state is that of the stopped thread
+        }
+        EXPECT_EQ(result, 29) << c.member;
+        EXPECT_FALSE(WinTempDir::exists(target + "\\good.txt")) << c.member;
     }
     EXPECT_TRUE(Log().empty());
 }
@@ -204,7 +254,7 @@ TEST_F(ZipSource, ArchiveWithADeviceNamedMemberIsNotExtracted)
 TEST_F(ZipSource, NamesThatOnlyBeginLikeADeviceAreFiles)
 {
     EXPECT_EQ(Unzip(Archive("names.zip")), 0);
-    for (const char* name : {"console.txt", "com10.txt", "nul2.txt", "auxiliary\\readme.txt"}) {
+    for (const char* name : {"console.txt", "com10.txt", "nul2.txt", "conin.txt", "conout$1.txt", "auxiliary\\readme.txt"}) {
         SCOPED_TRACE(name);
         EXPECT_TRUE(WinTempDir::exists(target + "\\" + name));
     }

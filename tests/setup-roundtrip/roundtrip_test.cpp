@@ -122,12 +122,60 @@ void RemoveTree(const std::string& folder) {
         do {
             std::string name = found.cFileName;
             if (name == "." || name == "..") continue;
-            if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) RemoveTree(folder + "\\" + name);
-            else DeleteFileA((folder + "\\" + name).c_str());
+            std::string path = folder + "\\" + name;
+            if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
+                RemoveTree(path);
+            } else {
+                SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_NORMAL);  // also what a test made read-only
+                DeleteFileA(path.c_str());
+            }
         } while (FindNextFileA(search, &found));
         FindClose(search);
     }
     RemoveDirectoryA(folder.c_str());
+}
+
+// Every file and folder below a folder, one a line, for a failure message.
+std::string TreeListing(const std::string& folder) {
+    std::string text;
+    WIN32_FIND_DATAA found;
+    HANDLE search = FindFirstFileA((folder + "\\*").c_str(), &found);
+    if (search == INVALID_HANDLE_VALUE) return text;
+    do {
+        std::string name = found.cFileName;
+        if (name == "." || name == "..") continue;
+        std::string path = folder + "\\" + name;
+        text += "\n  " + path + ((found.dwFileAttributes & FILE_ATTRIBUTE_READONLY) ? " (read-only)" : "");
+        if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) text += TreeListing(path);
+    } while (FindNextFileA(search, &found));
+    FindClose(search);
+    return text;
+}
+
+// Restarts the prefix as Windows restarts: "wineboot -r" carries out the
+// renames and deletions queued for the restart (PendingFileRenameOperations,
+// which belong to this test program's own prefix).
+void RestartPrefix() {
+    char command[] = "wineboot.exe -r";
+    STARTUPINFOA si = {};
+    si.cb = sizeof si;
+    PROCESS_INFORMATION pi = {};
+    ASSERT_TRUE(CreateProcessA(NULL, command, NULL, NULL, FALSE, 0, NULL, NULL, &si, &pi));
+    EXPECT_EQ(WaitForSingleObject(pi.hProcess, 120000), WAIT_OBJECT_0) << "wineboot -r did not end";
+    CloseHandle(pi.hThread);
+    CloseHandle(pi.hProcess);
+}
+
+// Writes a source file with the given time of last write (UTC).
+void WriteSource(const WinTempDir& folder, const std::string& name, const std::string& bytes, WORD month) {
+    std::string path = folder.write(name, bytes);
+    SYSTEMTIME when = {2026, month, 0, 10, 12, 0, 0, 0};
+    FILETIME time;
+    SystemTimeToFileTime(&when, &time);
+    HANDLE file = CreateFileA(path.c_str(), FILE_WRITE_ATTRIBUTES, 0, NULL, OPEN_EXISTING, 0, NULL);
+    ASSERT_NE(file, INVALID_HANDLE_VALUE) << path;
+    SetFileTime(file, NULL, NULL, &time);
+    CloseHandle(file);
 }
 
 // Whether a process runs the program of that file name.
@@ -426,6 +474,37 @@ TEST_F(SetupRoundTrip, EveryKindOfEntryIsInstalledAndSweepoutLeavesThePrefixAsIt
     PrefixSnapshot after = TakePrefixSnapshot();
     std::vector<std::string> left = SnapshotDifferences(before, after);
     EXPECT_TRUE(left.empty()) << Lines(left);
+}
+
+// An update over installed files that were made read-only: the old copies
+// it moves aside go at once, so after sweepout and a restart nothing of the
+// target folder stays.
+TEST_F(SetupRoundTrip, UpdateOverReadOnlyFilesLeavesNothingAfterSweepoutAndRestart) {
+    source.write("appsetup.inf",
+                 "[dialogdeu]\ncaption=\"Rundlauf Setup\"\nappname=\"Quorvantis Rundlauf\"\n"
+                 "defdir32=\"Quorvantis Rundlauf\"\n"
+                 "[needed.space]\nminspace=0\nminwindows=0\n"
+                 "[disks]\n1=.,\"Diskette 1\"\n"
+                 "[app.copy.appstuff]\n#programm,$(APPPATH)\n"
+                 "[programm]\n"
+                 "1:programm.exe,\"Programm\",10\n"
+                 "1:hilfe.txt,\"Hilfe\",10\n");
+    const char* const kFiles[] = {"programm.exe", "hilfe.txt"};
+    for (const char* name : kFiles) WriteSource(source, name, std::string(name) + " 1", 1);
+    install();
+    if (HasFatalFailure()) return;
+    for (const char* name : kFiles)
+        ASSERT_TRUE(SetFileAttributesA((kTarget + "\\" + name).c_str(), FILE_ATTRIBUTE_READONLY)) << name;
+
+    for (const char* name : kFiles) WriteSource(source, name, std::string(name) + " 2", 2);
+    install();
+    if (HasFatalFailure()) return;
+    for (const char* name : kFiles) EXPECT_EQ(WinTempDir::read(kTarget + "\\" + name), std::string(name) + " 2");
+    EXPECT_TRUE(questions.empty()) << questions.front();
+
+    uninstall();
+    RestartPrefix();
+    EXPECT_FALSE(WinTempDir::exists(kTarget)) << "left:" << TreeListing(kTarget);
 }
 
 // A second installation over the first, then one sweepout: nothing of either
