@@ -384,7 +384,8 @@ TEST_F(FrameTest, OpenRefusesFilesOfOtherProgramsAndSaveLeavesThemAlone)
         draft.modified = true;
         command(ID_SAVE);
         EXPECT_DOUBLE_EQ(savedTemperature(good), before + 1.0);
-        EXPECT_EQ(readBytes(path), f.bytes);
+        const std::string after = readBytes(path);
+        EXPECT_TRUE(after == f.bytes) << "written over: " << f.bytes.size() << " bytes before, " << after.size() << " after";
     }
 }
 
