@@ -38,14 +38,26 @@ bool decodeUtf8(const std::string& bytes, wxString* text)
     return true;
 }
 
-// Bytes from the amplifier as they can be shown in a message, valid UTF-8 or
-// not (then byte for byte).
-wxString displayText(const std::string& bytes)
+// Windows-1252 from 0x80 to 0x9F; the five bytes it leaves undefined keep
+// their Latin-1 value, as Windows' own conversion gives them.
+const wchar_t kWindows1252High[32] = {
+    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,
+    0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
+
+// Bytes from the amplifier as text, valid UTF-8 or not.  Names stored by
+// older configurators are in the Windows code page of their time, so bytes
+// that are not UTF-8 are read as Windows-1252, byte for byte.
+wxString amplifierText(const std::string& bytes)
 {
     wxString text;
     if (decodeUtf8(bytes, &text))
         return text;
-    return wxString(bytes.data(), wxConvISO8859_1, bytes.size());
+    text.reserve(bytes.size());
+    for (const char c : bytes) {
+        const unsigned char b = static_cast<unsigned char>(c);
+        text << (b >= 0x80 && b < 0xA0 ? wxUniChar(kWindows1252High[b - 0x80]) : wxUniChar(b));
+    }
+    return text;
 }
 
 bool startsWith(const std::string& bytes, const char* prefix)
@@ -209,28 +221,34 @@ std::string CAmpLink::rawReply(const char* command, unsigned pauseMs, bool* read
 
 // --- Primitives ---------------------------------------------------------------
 
+CAmpLink::Collected CAmpLink::collectReply(int ms, std::string& bytes)
+{
+    if (live.firmwareVersion >= fwAcknowledge)
+        return collectAcknowledged(ms, bytes);
+    clock.sleep(ms);
+    char buffer[4095];
+    const int n = port.Read(buffer, sizeof buffer);
+    if (n < 0)
+        return Collected::readFailed;
+    for (int i = 0; i < n; ++i) {
+        if (static_cast<unsigned char>(buffer[i]) != 0xFF)
+            bytes += buffer[i];
+    }
+    return Collected::acknowledged;
+}
+
 bool CAmpLink::getResponse(wxString& reply, int ms)
 {
     Busy busy(*this);
     std::string bytes;
-    if (live.firmwareVersion < fwAcknowledge) {
-        clock.sleep(ms);
-        char buffer[4095];
-        const int n = port.Read(buffer, sizeof buffer);
-        if (n < 0)
-            return false;
-        for (int i = 0; i < n; ++i) {
-            if (static_cast<unsigned char>(buffer[i]) != 0xFF)
-                bytes += buffer[i];
-        }
-    } else {
-        const Collected collected = collectAcknowledged(ms, bytes);
-        if (collected == Collected::readFailed)
-            return false;
-        if (collected == Collected::timedOut) {
-            reply = kTimeoutReply;
-            return false;
-        }
+    switch (collectReply(ms, bytes)) {
+    case Collected::readFailed:
+        return false;
+    case Collected::timedOut:
+        reply = kTimeoutReply;
+        return false;
+    case Collected::acknowledged:
+        break;
     }
     // Decoded once, as a whole, so a character split across two reads is kept.
     wxString text;
@@ -256,7 +274,7 @@ bool CAmpLink::expectResponse(const wxString& expected, int ms)
         }
         valid = !readFailed && decodeUtf8(collected, &reply);
         if (!valid)
-            reply = displayText(collected);
+            reply = amplifierText(collected);
     } else {
         std::string bytes;
         switch (collectAcknowledged(ms, bytes)) {
@@ -265,12 +283,12 @@ bool CAmpLink::expectResponse(const wxString& expected, int ms)
             break;
         case Collected::readFailed:
             valid = false;
-            reply = displayText(bytes);
+            reply = amplifierText(bytes);
             break;
         case Collected::acknowledged:
             valid = decodeUtf8(bytes, &reply);
             if (!valid)
-                reply = displayText(bytes);
+                reply = amplifierText(bytes);
             break;
         }
     }
@@ -459,7 +477,7 @@ bool CAmpLink::receiveStatus(CDocument& doc)
                         wxOK | wxICON_ERROR);
         else
             showMessage(wxString::Format(_("The AMP response \"%s\" to the status command is not as expected.\nThe serial port is likely connected to an unexpected device, for example a Modem.\nPlease check if the serial port %s is indeed connected to an %s AMP\nwith firmware version FW V205 or newer."),
-                                         elided(displayText(status)), elided(doc.port), kBrand),
+                                         elided(amplifierText(status)), elided(doc.port), kBrand),
                         wxOK | wxICON_ERROR);
         return false;
     }
@@ -546,8 +564,12 @@ bool CAmpLink::receiveNamesOneByOne(CDocument& doc)
         host.setStatusText(wxString::Format(_("Reading Setup %d of %d"), i, count));
         const wxString command = wxString::Format("getname%03d\r", i);
         writeCommand(std::string(command.utf8_str()));
-        wxString reply;
-        if (!getResponse(reply, 200) || !reply.StartsWith(command)) {
+        // A name stored in an older character set is still the slot's name:
+        // the reply is read as the bulk read's fallback reads it.
+        std::string bytes;
+        const bool replied = collectReply(200, bytes) == Collected::acknowledged;
+        const wxString reply = amplifierText(bytes);
+        if (!replied || !reply.StartsWith(command)) {
             showMessage(wxString::Format(_("The AMP response for command \"%s\" is not as expected. Please check cabeling"), command),
                         wxOK | wxICON_ERROR);
             port.CloseDevice();
@@ -592,11 +614,15 @@ bool CAmpLink::receiveGetnameA(CDocument& doc)
             }
             if (cr == std::string::npos)
                 break;
-            // A complete line, decoded as a whole.
+            // A complete line, decoded as a whole; one that is not UTF-8 (a
+            // name in an older character set) is a stray line like any other.
             wxString text;
-            if (!decodeUtf8(pending.substr(pos, cr - pos), &text))
-                return false;
+            const bool utf8 = decodeUtf8(pending.substr(pos, cr - pos), &text);
             pos = cr + 1;
+            if (!utf8) {
+                strayLine = true;
+                continue;
+            }
             // The amplifier spells its unknown-command line "Wrong command !";
             // either spelling ends the read.
             if (text.CmpNoCase("Wrong Command !") == 0) {
@@ -713,7 +739,7 @@ bool CAmpLink::receiveDelays(CDocument& doc)
         return true;
     port.CloseDevice();
     showMessage(wxString::Format(_("The response \"%s\" to the delay command is not as expected\nPlease verify the connection and the AMP firmware version"),
-                                 elided(displayText(collected))),
+                                 elided(amplifierText(collected))),
                 wxOK | wxICON_ERROR);
     return false;
 }

@@ -108,6 +108,9 @@ private:
     int readAppend(std::string& to, unsigned size);
     // How the wait for an acknowledged reply ended.
     enum class Collected { acknowledged, timedOut, readFailed };
+    // One reply's bytes by the rules of the live firmware, as getResponse
+    // collects them (below 250 one read after `ms`, always "acknowledged").
+    Collected collectReply(int ms, std::string& bytes);
     // From firmware 250: polls until an ACK has come or ms + 4999 ms have
     // passed; a read error ends the wait at once.  `text` gets the bytes
     // before the first ACK, or all that came when none did.
@@ -117,7 +120,8 @@ private:
     std::string rawReply(const char* command, unsigned pauseMs, bool* readFailed);
 
     // The setup names one by one with "getname%03d" (below firmware 300, or
-    // when the bulk read failed).
+    // when the bulk read failed); a name that is not UTF-8 is read as
+    // Windows-1252.
     bool receiveNamesOneByOne(CDocument& doc);
     // A name refused because it carries control characters (message shown).
     static bool refuseControlCharacters(const wxString& name);

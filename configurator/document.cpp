@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <string>
 
 namespace {
@@ -22,29 +23,11 @@ namespace {
 // file is written.  U+FFFF is a noncharacter that no text of ours contains.
 const char kBlankLineMark[] = ";\xEF\xBF\xBF";
 
-// Whether a decoded line has the form of a group line or an entry, the lines
-// that make a file a configuration (comments and blank lines prove nothing).
-bool isFormatLine(const wxString& line)
-{
-    for (const wxUniChar c : line) {
-        if (c < 0x20 && c != '\t')
-            return false;
-    }
-    const wxString text = wxString(line).Trim(false);
-    if (text.StartsWith("["))
-        return text.find(']') != wxString::npos;
-    const size_t equals = text.find('=');
-    return equals != wxString::npos && !wxString(text.substr(0, equals)).Trim().empty();
-}
-
 // The file's bytes as text for wxFileConfig: a leading byte-order mark is
 // skipped, and a line that is not valid UTF-8 or holds a NUL byte reads as an
 // empty line (the toolkit's text handling would end the whole text at a NUL).
-// `formatLines` tells whether any line is a group line or an entry.
-wxString decodeQcf(const std::string& bytes, bool* formatLines = nullptr)
+wxString decodeQcf(const std::string& bytes)
 {
-    if (formatLines != nullptr)
-        *formatLines = false;
     size_t pos = 0;
     if (bytes.compare(0, 3, "\xEF\xBB\xBF") == 0)
         pos = 3;
@@ -63,8 +46,6 @@ wxString decodeQcf(const std::string& bytes, bool* formatLines = nullptr)
             decoded = wxString::FromUTF8(line.data(), line.size());
         if (decoded.empty())
             decoded = wxString::FromUTF8(kBlankLineMark);
-        else if (formatLines != nullptr && !*formatLines)
-            *formatLines = isFormatLine(decoded);
         text << decoded << '\n';
         pos = last ? end : end + 1;
     }
@@ -151,6 +132,31 @@ wxString absolutePath(const wxString& path)
     name.MakeAbsolute();
     return name.GetFullPath();
 }
+
+// A configuration parsed from a file that counts the entries found by the
+// reads made on it, so the reader itself tells whether the file holds any
+// of its entries.
+class CountingConfig : public wxFileConfig
+{
+public:
+    explicit CountingConfig(wxInputStream& in)
+        : wxFileConfig(in, wxConvUTF8)
+    {
+    }
+    int entriesFound() const { return found_; }
+
+protected:
+    bool DoReadString(const wxString& key, wxString* value) const override
+    {
+        const bool found = wxFileConfig::DoReadString(key, value);
+        if (found)
+            ++found_;
+        return found;
+    }
+
+private:
+    mutable int found_ = 0;
+};
 
 // The largest file that can be a configuration: 1000 setup slots with long
 // paths stay far below it.
@@ -268,14 +274,29 @@ bool CDocument::load(const wxString& path, bool* refused, bool quiet)
         *refused = false;
     std::string bytes;
     const FileRead read = readFileBytes(absolutePath(path), &bytes, kLargestConfiguration);
-    bool formatLines = false;
-    wxString text;
-    if (read == FileRead::read)
-        text = decodeQcf(bytes, &formatLines);
-    // A file that is no configuration at all leaves the document as it was,
-    // so nothing is ever saved over it; an empty file and a missing one are
+    wxStringInputStream in(read == FileRead::read ? decodeQcf(bytes) : wxString());
+    // A .qcf file is outside input: a line the parser cannot place reads as
+    // an empty line, without the toolkit's log boxes.
+    wxLogNull noLog;
+    CountingConfig config(in);
+    // A .qcf file may come from anywhere: its values are taken literally,
+    // never expanded with this user's environment.
+    config.SetExpandEnvVars(false);
+
+    // A file is a configuration when the reader finds at least one of its
+    // entries there (read into a document of its own, model or not): another
+    // program's INI file, an SVG or a picture with its metadata hold lines of
+    // the same form, but none of ours.  An empty file and a missing one are
     // configurations without a model.
-    if (read == FileRead::failed || read == FileRead::tooLarge || (read == FileRead::read && !bytes.empty() && !formatLines)) {
+    bool foreign = false;
+    if (read == FileRead::read && !bytes.empty()) {
+        std::unique_ptr<CDocument> probe(new CDocument);
+        probe->readEntries(config);
+        foreign = config.entriesFound() == 0;
+    }
+    // A file that is no configuration at all leaves the document as it was,
+    // so nothing is ever saved over it.
+    if (read == FileRead::failed || read == FileRead::tooLarge || foreign) {
         const wxString message = read == FileRead::failed ? _("The configuration file %s could not be read.")
                                                            : _("The file %s is not an amplifier configuration.");
         if (!quiet)
@@ -286,45 +307,43 @@ bool CDocument::load(const wxString& path, bool* refused, bool quiet)
     }
 
     reset();
-    bool result = false;
-    wxStringInputStream in(text);
-    // A .qcf file is outside input: a line the parser cannot place reads as
-    // an empty line, without the toolkit's log boxes.
-    wxLogNull noLog;
-    wxFileConfig config(in, wxConvUTF8);
-    // A .qcf file may come from anywhere: its values are taken literally,
-    // never expanded with this user's environment.
-    config.SetExpandEnvVars(false);
     config.SetPath("/");
-    wxString value;
-    if (config.Read("model", &value)) {
-        model = value == "V0150" ? 1 : value == "V0151" ? 2 : 0;
-        port = config.Read("port", "com1");
-        long l;
-        long active = -1;
-        if (config.Read("activedspsetup", &value) && !parseWholeInteger(value, &active))
-            active = -1;
-        double d;
-        if (config.Read("temperature", &value))
-            temperature = parseLeadingDouble(value, &d) ? d : 0.0;
-        config.Read("ampname", &ampname);
-        if (config.Read("numberOfDspSetups", &value) && parseWholeInteger(value, &l)) {
-            // The document holds 1000 slots: a larger count is held there,
-            // a negative one is no count at all.
-            numberOfDspSetups = l < 0 ? 5 : static_cast<int>(std::min<long>(l, maxDspSetups));
-        }
-        // An active slot outside the slots in use is no active slot.
-        activedspsetup = active >= 0 && active < numberOfDspSetups ? static_cast<int>(active) : -1;
-        for (int i = 0; i < numberOfChannels; ++i) {
-            config.SetPath(wxString::Format("/channel%d", i));
-            channel[i].load(config);
-        }
-        for (int i = 0; i < numberOfDspSetups; ++i) {
-            config.SetPath(wxString::Format("/dspsetup%d", i));
-            dspsetup[i].load(config);
-        }
-        result = true;
-    }
+    const bool result = config.HasEntry("model");
+    if (result)
+        readEntries(config);
     documentFilename = path;
     return result;
+}
+
+void CDocument::readEntries(wxConfigBase& config)
+{
+    config.SetPath("/");
+    wxString value;
+    if (config.Read("model", &value))
+        model = value == "V0150" ? 1 : value == "V0151" ? 2 : 0;
+    port = config.Read("port", "com1");
+    long l;
+    long active = -1;
+    if (config.Read("activedspsetup", &value) && !parseWholeInteger(value, &active))
+        active = -1;
+    double d;
+    if (config.Read("temperature", &value))
+        temperature = parseLeadingDouble(value, &d) ? d : 0.0;
+    config.Read("ampname", &ampname);
+    if (config.Read("numberOfDspSetups", &value) && parseWholeInteger(value, &l)) {
+        // The document holds 1000 slots: a larger count is held there,
+        // a negative one is no count at all.
+        numberOfDspSetups = l < 0 ? 5 : static_cast<int>(std::min<long>(l, maxDspSetups));
+    }
+    // An active slot outside the slots in use is no active slot.
+    activedspsetup = active >= 0 && active < numberOfDspSetups ? static_cast<int>(active) : -1;
+    for (int i = 0; i < numberOfChannels; ++i) {
+        config.SetPath(wxString::Format("/channel%d", i));
+        channel[i].load(config);
+    }
+    for (int i = 0; i < numberOfDspSetups; ++i) {
+        config.SetPath(wxString::Format("/dspsetup%d", i));
+        dspsetup[i].load(config);
+    }
+    config.SetPath("/");
 }

@@ -7,6 +7,8 @@
 
 #include <wx/string.h>
 
+class wxConfigBase;
+
 class CDocument
 {
 public:
@@ -33,9 +35,9 @@ public:
     // Reads a .qcf file; false when it has no "model" key or does not exist
     // (the document is then reset and takes `path` as its file name).  A file
     // that is no configuration at all (it cannot be read, is larger than
-    // 16 MiB, or is not empty yet holds no group or entry line) is refused
-    // with one message naming it (none when `quiet`): false, `*refused` set,
-    // the document as it was.
+    // 16 MiB, or is not empty yet holds none of the entries this reader
+    // reads, each in its own group) is refused with one message naming it
+    // (none when `quiet`): false, `*refused` set, the document as it was.
     bool load(const wxString& path, bool* refused = nullptr, bool quiet = false);
 
     // The model as stored in files and printed: "V0100", "V0150" or "V0151".
@@ -56,4 +58,9 @@ public:
     int numberOfDspSetups;   // 0 to 1000
     wxString ampname;
     bool powerOn;
+
+private:
+    // Reads every field that a .qcf file can give, "model" among them, over
+    // the reset values.
+    void readEntries(wxConfigBase& config);
 };

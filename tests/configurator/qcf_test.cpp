@@ -1,5 +1,7 @@
 // The .qcf configuration file, byte for byte.
 #include "app.h"
+#include "file_bytes.h"
+#include "foreign_files.h"
 #include "messages.h"
 #include "log_recorder.h"
 #include "temp_dir.h"
@@ -16,25 +18,6 @@
 #include <vector>
 
 namespace {
-
-std::string readBytes(const wxString& path)
-{
-    wxFFile f(path, "rb");
-    std::string bytes;
-    if (!f.IsOpened())
-        return bytes;
-    bytes.resize(static_cast<size_t>(f.Length()));
-    if (!bytes.empty())
-        f.Read(&bytes[0], bytes.size());
-    return bytes;
-}
-
-void writeBytes(const wxString& path, const std::string& bytes)
-{
-    wxFFile f(path, "wb");
-    ASSERT_TRUE(f.IsOpened());
-    f.Write(bytes.data(), bytes.size());
-}
 
 // Switches the runtime library's number formatting for one test, as the
 // application's locale does for the user's settings.
@@ -287,9 +270,10 @@ TEST_F(QcfFile, FileThatCannotBeReadIsRefusedWithAMessage)
     EXPECT_TRUE(log.errors.empty());
 }
 
-// A file that holds no line of the format (a picture renamed .qcf, a text) or
-// is too large to be one is no configuration: the document stays as it was.
-// An empty file is a configuration without a model.
+// A file that holds none of the entries the reader reads (a picture renamed
+// .qcf, a text, another program's file) or is too large to be one is no
+// configuration: the document stays as it was.  An empty file, and one with
+// an entry of ours but no model, is a configuration without a model.
 TEST_F(QcfFile, FileThatIsNoConfigurationLeavesTheDocumentAsItWas)
 {
     // The start of a PNG file: binary lines, NUL bytes, control characters.
@@ -304,10 +288,22 @@ TEST_F(QcfFile, FileThatIsNoConfigurationLeavesTheDocumentAsItWas)
         {"larger than 16 MiB", large, true},
         {"empty", "", false},
         {"entries without a model", "port=COM9\r\n", false},
-        {"a group alone", "[channel0]\r\n", false},
+        {"a group alone", "[channel0]\r\n", true},
+        {"a channel's entry alone", "[channel3]\r\nmuted=1\r\n", false},
+        {"a slot in use by the file's count", "numberOfDspSetups=10\r\n[dspsetup9]\r\nfilename=a.qds\r\n", false},
+        {"a channel beyond the fourth", "[channel4]\r\ndelayXLR=2\r\n", true},
+        {"a slot beyond the slots in use", "[dspsetup5]\r\nfilename=a.qds\r\n", true},
+        {"a root key in a group", "[Device]\r\nmodel=V0150\r\n", true},
+        {"keys of ours in another case, which the reader takes", "[CHANNEL1]\r\nDelayDAY=2\r\n", false},
+        // The reader takes an attribute on a line of its own as an entry:
+        // one named like ours makes a file of markup a configuration.
+        {"markup with an attribute of our name on its own line", "<preset\r\n    temperature=\"24\"/>\r\n", false},
     };
+    std::vector<Case> all(std::begin(cases), std::end(cases));
+    for (const foreign_files::File& f : foreign_files::all())
+        all.push_back({f.what, f.bytes, true});
     int n = 0;
-    for (const Case& c : cases) {
+    for (const Case& c : all) {
         SCOPED_TRACE(c.what);
         const wxString path = dir.file(wxString::Format("file%d.qcf", n++));
         writeBytes(path, c.bytes);

@@ -3,6 +3,8 @@
 #include "frame.h"
 
 #include "aboutdialog.h"
+#include "file_bytes.h"
+#include "foreign_files.h"
 #include "gui_test.h"
 #include "ids.h"
 #include "temp_dir.h"
@@ -302,13 +304,11 @@ TEST_F(FrameTest, LoadSetsTitleAndLastConfigurationToTheDraftsFile)
     EXPECT_EQ(storedSetting(kSettingLastConfiguration), good);
     EXPECT_DOUBLE_EQ(wxGetApp().draftDocument.temperature, 21.5);
 
-    // A configuration without a model: the draft is reset and takes the
-    // file's name, and the title says so, since Save now writes there.
+    // A configuration without a model (a channel's entry alone): the draft
+    // is reset and takes the file's name, and the title says so, since Save
+    // now writes there.
     const wxString bad = temp.file("notes.qcf");
-    {
-        wxFFile f(bad, "wb");
-        f.Write(wxString("[notes]\r\ntext=hello\r\n"));
-    }
+    writeBytes(bad, "; left speaker only\r\n[channel0]\r\ndelayXLR=2\r\n");
     EXPECT_FALSE(frame->load(bad));
     EXPECT_EQ(frame->GetTitle(), wxString(kAppName) + " - notes.qcf");
     EXPECT_EQ(storedSetting(kSettingLastConfiguration), bad);
@@ -351,6 +351,84 @@ TEST_F(FrameTest, OpenOfAFileThatIsNoConfigurationKeepsDraftTitleAndFile)
     std::string after(static_cast<size_t>(f.Length()), '\0');
     f.Read(&after[0], after.size());
     EXPECT_EQ(after, pictureBytes);
+}
+
+// Files of other programs hold lines of the form of entries and groups, but
+// none that the configuration reader reads: Open refuses each, draft, title
+// and setting stay, and Save writes the configuration's own file, never them.
+TEST_F(FrameTest, OpenRefusesFilesOfOtherProgramsAndSaveLeavesThemAlone)
+{
+    const wxString good = writeConfiguration("hall.qcf", 21.5);
+    ASSERT_TRUE(frame->load(good));
+    CDocument& draft = wxGetApp().draftDocument;
+    for (const foreign_files::File& f : foreign_files::all()) {
+        SCOPED_TRACE(f.what);
+        const wxString path = temp.file(f.name);
+        writeBytes(path, f.bytes);
+        const double before = draft.temperature;
+        {
+            DialogAnswers dialogs;
+            SeenMessage error;
+            dialogs.expect(answerFile(path));
+            dialogs.expect(answerMessage(wxID_OK, &error));
+            command(ID_OPEN);
+            EXPECT_EQ(error.text, "The file " + path + " is not an amplifier configuration.");
+            EXPECT_EQ(error.style & wxICON_MASK, wxICON_ERROR);
+        }
+        EXPECT_DOUBLE_EQ(draft.temperature, before);
+        EXPECT_EQ(draft.documentFilename, good);
+        EXPECT_EQ(frame->GetTitle(), wxString(kAppName) + " - hall.qcf");
+        EXPECT_EQ(storedSetting(kSettingLastConfiguration), good);
+
+        draft.temperature = before + 1.0;
+        draft.modified = true;
+        command(ID_SAVE);
+        EXPECT_DOUBLE_EQ(savedTemperature(good), before + 1.0);
+        const std::string after = readBytes(path);
+        EXPECT_TRUE(after == f.bytes) << "written over: " << f.bytes.size() << " bytes before, " << after.size() << " after";
+    }
+}
+
+// A file with one entry that the reader reads is a configuration, whatever
+// else it holds: lines the reader cannot place stay when it is saved.
+TEST_F(FrameTest, OpenTakesAFileWithAnEntryOfOursAmongOtherLines)
+{
+    struct Case { const char* what; const char* name; std::string bytes; int model; double temperature; };
+    const Case kCases[] = {
+        {"the model alone", "minimal.qcf", "model=V0150\r\n", 1, 19.0},
+        {"edited by hand", "edited.qcf",
+         "; tuned on site\r\nmodel=V0151\r\n<<<<<<< mine\r\ntemperature=23\r\nbring spare cables\r\n"
+         "[channel0]\r\ndelayXLR=2\r\n",
+         2, 23.0},
+    };
+    CDocument& draft = wxGetApp().draftDocument;
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.what);
+        const wxString path = temp.file(c.name);
+        writeBytes(path, c.bytes);
+        {
+            DialogAnswers dialogs;
+            dialogs.expect(answerFile(path));
+            command(ID_OPEN);
+        }
+        EXPECT_EQ(draft.model, c.model);
+        EXPECT_DOUBLE_EQ(draft.temperature, c.temperature);
+        EXPECT_EQ(draft.documentFilename, path);
+        EXPECT_EQ(frame->GetTitle(), wxString(kAppName) + " - " + c.name);
+
+        draft.temperature = 25.0;
+        draft.modified = true;
+        command(ID_SAVE);
+        const std::string after = readBytes(path);
+        EXPECT_NE(after.find("temperature=25\r\n"), std::string::npos) << after;
+        // Every line of the file stays, the changed value aside.
+        size_t from = 0;
+        for (size_t end; (end = c.bytes.find("\r\n", from)) != std::string::npos; from = end + 2) {
+            const std::string line = c.bytes.substr(from, end + 2 - from);
+            if (line.compare(0, 12, "temperature=") != 0)
+                EXPECT_NE(after.find(line), std::string::npos) << line;
+        }
+    }
 }
 
 TEST_F(FrameTest, OpenAsksForAFileAndLoadsIt)

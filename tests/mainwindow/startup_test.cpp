@@ -3,6 +3,7 @@
 // question about the confirmation dialogs; the working folder stored at exit.
 #include "aboutdialog.h"
 #include "container.h"
+#include "file_bytes.h"
 #include "frame.h"
 #include "gui_test.h"
 #include "log_recorder.h"
@@ -51,6 +52,30 @@ protected:
                 check();
             return int(wxID_NONE);
         };
+    }
+
+    // Runs the start-up sequence with `file` as the last configuration: it
+    // is refused without a message, the draft stays as it was made, and the
+    // setting is left for the user to replace by opening another file.
+    void expectRefusedSilentlyAtStartUp(const wxString& file)
+    {
+        wxConfigBase::Get()->Write(kSettingLastConfiguration, file);
+        // Every message of the run is recorded; the closing question is answered No.
+        std::vector<wxString> messages;
+        setMessageHook([&messages](const wxString& text, long) {
+            messages.push_back(text);
+            return int(wxNO);
+        });
+        DialogAnswers dialogs;
+        dialogs.expect(expectSplash());
+        EXPECT_TRUE(wxGetApp().OnInit());
+        setMessageHook({});
+        ASSERT_EQ(messages.size(), 1u) << messages.front();
+        EXPECT_EQ(messages[0], "Do you want to supress security dialogs");
+        EXPECT_TRUE(wxGetApp().draftDocument.documentFilename.empty());
+        EXPECT_FALSE(wxGetApp().draftDocument.modified);
+        EXPECT_EQ(wxTheApp->GetTopWindow()->GetLabel(), "Quorvantis Konfigurator 1");
+        EXPECT_EQ(storedSetting(kSettingLastConfiguration), file);
     }
 
 private:
@@ -156,23 +181,19 @@ TEST_F(Startup, LastConfigurationThatIsNoConfigurationIsRefusedSilently)
         const unsigned char png[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n', 0, 0, 0, 13, 'I', 'H', 'D', 'R'};
         file.Write(png, sizeof png);
     }
-    wxConfigBase::Get()->Write(kSettingLastConfiguration, picture);
+    expectRefusedSilentlyAtStartUp(picture);
+}
 
-    // Every message of the run is recorded; the closing question is answered No.
-    std::vector<wxString> messages;
-    setMessageHook([&messages](const wxString& text, long) {
-        messages.push_back(text);
-        return int(wxNO);
-    });
-    DialogAnswers dialogs;
-    dialogs.expect(expectSplash());
-    EXPECT_TRUE(wxGetApp().OnInit());
-    setMessageHook({});
-    ASSERT_EQ(messages.size(), 1u) << messages.front();
-    EXPECT_EQ(messages[0], "Do you want to supress security dialogs");
-    EXPECT_TRUE(wxGetApp().draftDocument.documentFilename.empty());
-    EXPECT_FALSE(wxGetApp().draftDocument.modified);
-    EXPECT_EQ(wxTheApp->GetTopWindow()->GetLabel(), "Quorvantis Konfigurator 1");
+// Another program's settings file named as the last configuration holds
+// entries and groups, but none of a configuration: it is refused at start-up
+// as silently, and the draft stays as it was made.
+TEST_F(Startup, LastConfigurationFromAnotherProgramIsRefusedSilently)
+{
+    TempDir folder;
+    const wxString settings = folder.file("last.qcf");
+    writeBytes(settings, "[General]\r\nWindowState=2\r\nRecent=C:\\Users\\Anna\\tour.mix\r\n"
+                         "[channel0]\r\nName=Main left\r\n");
+    expectRefusedSilentlyAtStartUp(settings);
 }
 
 } // namespace

@@ -164,6 +164,34 @@ TEST_F(LiveFace, ConnectShowsTheAmplifierAndDisconnectHidesIt)
     EXPECT_TRUE(messages.empty());
 }
 
+// An amplifier at 9600 baud sends its replies at the line's rate, in many
+// reads; one of its names was stored by an older configurator in the Windows
+// code page.  The connection still reads every name, that one as
+// Windows-1252.
+TEST_F(LiveFace, ConnectReadsEveryNameAlsoOneInAnOldCharacterSetAtLineRate)
+{
+    connect("--firmware 310 --model V0150 --baud 9600 --line-rate",
+            "active 1\n"
+            "setup 1 1a2b 3c4d Intro\n"
+            "setup 2 0000 0000 Saal \x96 B\xFChne\n"
+            "setup 3 5e6f 7081 Gro\xC3\x9F" "e Halle\n"
+            "setup 4 0000 0000 Speech only\n"
+            "setup 7 0000 0000 Band live 2026\n"
+            "setup 10 0000 0000 Finale\n");
+    EXPECT_TRUE(messages.empty()) << messages.front().text;
+    const wxString empty = "[Setup is empty or unknown and cannot be used]";
+    EXPECT_EQ(rows(panel->m_liveList),
+              (std::vector<wxString>{" 1 Intro.qds", wxString::FromUTF8(" 2 Saal \xE2\x80\x93 B\xC3\xBChne.qds"),
+                                     wxString::FromUTF8(" 3 Gro\xC3\x9F" "e Halle.qds"), " 4 Speech only.qds",
+                                     " 5 " + empty, " 6 " + empty, " 7 Band live 2026.qds", " 8 " + empty,
+                                     " 9 " + empty, "10 Finale.qds"}));
+    EXPECT_EQ(live.dspsetup[1].filename, wxString::FromUTF8("Saal \xE2\x80\x93 B\xC3\xBChne.qds"));
+    // After the bulk read, every name once more on its own.
+    const std::string all = sent();
+    EXPECT_NE(all.find("getnamea<0D>"), std::string::npos);
+    EXPECT_EQ(count("getname0"), 10u);
+}
+
 TEST_F(LiveFace, OldFirmwareLeavesNameAndResetAllOff)
 {
     answers.push_back(wxOK); // the note that newer firmware is available

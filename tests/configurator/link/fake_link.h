@@ -13,6 +13,7 @@
 #include <wx/msgdlg.h>
 #include <wx/string.h>
 
+#include <algorithm>
 #include <deque>
 #include <functional>
 #include <map>
@@ -86,6 +87,17 @@ public:
         const long long due = clock.now + afterMs;
         for (const char c : bytes)
             incoming.push_back({due, c});
+    }
+    // Bytes that the amplifier sends at a line's rate, `bytesPerMs` of them
+    // each millisecond, the first `afterMs` from now or once the bytes still
+    // on their way have come.
+    void arriveAtLineRate(const std::string& bytes, long long afterMs, double bytesPerMs)
+    {
+        long long start = clock.now + afterMs;
+        if (!incoming.empty())
+            start = std::max(start, incoming.back().due);
+        for (size_t i = 0; i < bytes.size(); ++i)
+            incoming.push_back({start + static_cast<long long>(static_cast<double>(i) / bytesPerMs), bytes[i]});
     }
     // Everything written, one command after the other.
     std::string wire() const
@@ -176,7 +188,10 @@ public:
             reply = command;
         if (firmware >= 250 && ack)
             reply += '\x06';
-        port.arrive(reply, latencyMs);
+        if (bytesPerMs > 0)
+            port.arriveAtLineRate(reply, latencyMs, bytesPerMs);
+        else
+            port.arrive(reply, latencyMs);
     }
 
     ScriptedPort& port;
@@ -184,6 +199,7 @@ public:
     bool ack = true;
     bool alive = true;
     long long latencyMs = 5;
+    double bytesPerMs = 0; // a reply paced at a line's rate (5.76 at 57600 baud); 0: all at once
     wxBaud onlyAt = 0; // answers only at this rate (0: at any)
     std::map<std::string, std::string> replies;
     std::map<std::string, bool> silent;

@@ -301,6 +301,73 @@ TEST_F(LinkTest, BulkNamesWithAStrayLineFallBackToOneByOne)
     EXPECT_EQ(live.dspsetup[1].filename, "");
 }
 
+// A name that an older configurator stored in the Windows code page is not
+// UTF-8.  The bulk read takes its line as a stray line and waits for the rest
+// of the reply, which comes at the line's rate long after that line; the names
+// are then read one by one, that one as Windows-1252.
+TEST_F(LinkTest, BulkNamesWithANameInAnOldCharacterSetArriveAtLineRateAndAreReadOneByOne)
+{
+    connectedAt(0);
+    amp.standard(310, 300);
+    amp.bytesPerMs = 5.76; // 57600 baud, ten bits a byte
+    std::vector<std::string> names(300);
+    names[0] = "Intro";
+    names[1] = "Saal \x96 B\xFChne"; // "Saal – Bühne" in Windows-1252
+    names[2] = "Gr\xC3\xBC\xC3\x9F" "e Halle";
+    names[3] = "Speech";
+    names[299] = "Finale";
+    std::string bulk;
+    for (int i = 0; i < 300; ++i) {
+        bulk += names[i] + "\t" + (names[i].empty() ? "0000" : "1a2b") + "\t0000\r";
+        amp.says(wxString::Format("getname%03d\r", i + 1).ToStdString(), names[i] + "\r");
+    }
+    amp.says("getnamea\r", bulk);
+
+    EXPECT_TRUE(link.receiveStatus(live));
+    EXPECT_TRUE(port.open);
+    for (const ShownMessage& m : messages)
+        ADD_FAILURE() << m.text;
+    EXPECT_EQ(live.dspsetup[0].filename, "Intro.qds");
+    EXPECT_EQ(live.dspsetup[1].filename, wxString::FromUTF8("Saal \xE2\x80\x93 B\xC3\xBChne.qds"));
+    EXPECT_EQ(live.dspsetup[2].filename, wxString::FromUTF8("Gr\xC3\xBC\xC3\x9F" "e Halle.qds"));
+    EXPECT_EQ(live.dspsetup[3].filename, "Speech.qds");
+    EXPECT_EQ(live.dspsetup[4].filename, "");
+    EXPECT_EQ(live.dspsetup[299].filename, "Finale.qds");
+    // Every name was asked for once, after the whole bulk reply had come.
+    const std::vector<std::string> tail(port.written.end() - 301, port.written.end());
+    EXPECT_EQ(tail.front(), "getnamea\r");
+    EXPECT_EQ(tail[1], "getname001\r");
+    EXPECT_EQ(tail.back(), "getname300\r");
+    EXPECT_EQ(port.pending(), 0u);
+}
+
+// One by one, a name is UTF-8 when its whole line is, else Windows-1252 byte
+// for byte (the five bytes that code page leaves undefined keep their value).
+TEST_F(LinkTest, NamesReadOneByOneInAnOldCharacterSetAreReadAsWindows1252)
+{
+    struct Case { const char* what; std::string bytes; const char* name; };
+    const Case kCases[] = {
+        {"UTF-8", "Gr\xC3\xBC\xC3\x9F" "e Halle", "Gr\xC3\xBC\xC3\x9F" "e Halle.qds"},
+        {"Latin-1 letters", "B\xFChne", "B\xC3\xBChne.qds"},
+        {"Windows-1252 punctuation", "\x80 Saal \x96 \x84Mitte\x93", "\xE2\x82\xAC Saal \xE2\x80\x93 \xE2\x80\x9EMitte\xE2\x80\x9C.qds"},
+        {"UTF-8 beside a byte that is not", "\xC3\xBC \xFC", "\xC3\x83\xC2\xBC \xC3\xBC.qds"},
+        {"a byte Windows-1252 leaves undefined", "A\x81", "A\xC2\x81.qds"},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.what);
+        live.reset();
+        connectedAt(0);
+        amp.standard(260, 2);
+        amp.says("getname001\r", c.bytes + "\r");
+        amp.says("getname002\r", "Next\r");
+        messages.clear();
+        EXPECT_TRUE(link.receiveStatus(live));
+        EXPECT_EQ(messages.size(), 1u); // the note about newer firmware alone
+        EXPECT_EQ(live.dspsetup[0].filename, wxString::FromUTF8(c.name));
+        EXPECT_EQ(live.dspsetup[1].filename, "Next.qds");
+    }
+}
+
 TEST_F(LinkTest, BulkNamesWithoutAckGiveUpAfterTwentySeconds)
 {
     connectedAt(310);
