@@ -363,7 +363,7 @@ TEST_F(DocumentFace, PairMessagesNameTheRoomOnlyForTheEditedPair)
 {
     draft.dspsetup[0].filename = "a.qds";
     draft.activedspsetup = 0;
-    const double max = CChannel::tick2meter(CChannel::maxTicks);
+    const double max = CChannel::tick2meter(CChannel::maxTicks, wxGetApp().speedOfSound());
     struct Case
     {
         int channels;
