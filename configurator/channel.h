@@ -20,8 +20,8 @@ public:
     static double tick2meter(int ticks, double metresPerSecond);
     // Metres to ticks at `metresPerSecond`, truncated toward zero.  False for
     // a negative or non-finite length, for one beyond the amplifier's largest
-    // delay, and for a speed of sound that is not finite and positive (an
-    // impossible temperature gives one); `ticks` may be null and is left
+    // delay, and for a speed of sound that is not finite and positive (what
+    // an impossible temperature gives); `ticks` may be null and is left
     // untouched on failure.
     static bool meter2tick(double metres, double metresPerSecond, int* ticks);
 
