@@ -217,7 +217,7 @@ TEST_F(LiveFace, DelayIsSentOnceAndAPairTooBigSendsNothing)
 TEST_F(LiveFace, MessagesQuoteTypedNumbersAtAReadableLength)
 {
     connect("--firmware 310 --model V0100", "active 1\nsetup 1 0000 0000 Intro\n");
-    const wxString max = wxString::Format("%.2f", CChannel::tick2meter(CChannel::maxTicks));
+    const wxString max = wxString::Format("%.2f", CChannel::tick2meter(CChannel::maxTicks, wxGetApp().speedOfSound()));
     const wxString tooBig = "The delay %s in meters is too big for the AMP, highest value possible is " + max;
     struct Case
     {
