@@ -711,7 +711,8 @@ bool CAmpLink::receiveDelays(CDocument& doc)
                 }
                 if (t == 65535)
                     t = CChannel::maxTicks; // the amplifier's "largest delay"
-                const double metres = CChannel::tick2meter(static_cast<int>(t));
+                // At the draft's air temperature, as every delay.
+                const double metres = CChannel::tick2meter(static_cast<int>(t), draft.getMeters_per_second());
                 if (delayLine.GetMatch(lineText, 1) == "IN")
                     doc.channel[c - 1].delayXLR = metres;
                 else
@@ -841,7 +842,9 @@ void CAmpLink::sendDelay(int channel, bool output, double metres)
     BusyCursor cursor(host);
     const wxString notConnected = _("Not connected to AMP");
     int ticks = 0;
-    if (!port.IsOpen() || channel < 0 || channel >= CDocument::maxChannels || !CChannel::meter2tick(metres, &ticks)) {
+    // Delays convert at the draft's air temperature, also the live ones.
+    if (!port.IsOpen() || channel < 0 || channel >= CDocument::maxChannels
+        || !CChannel::meter2tick(metres, draft.getMeters_per_second(), &ticks)) {
         host.setStatusText(notConnected);
         return;
     }

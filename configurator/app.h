@@ -52,6 +52,11 @@ public:
     // warnings, and adds the message catalog "quorvantis" from `catalogFolder`.
     static void setUpLocale(wxLocale& locale, int language, const wxString& catalogFolder);
 
+    // The speed of sound, in metres per second, at which the delays of both
+    // documents convert between metres and amplifier ticks: the one of the
+    // draft's air temperature.
+    double speedOfSound() const { return draftDocument.getMeters_per_second(); }
+
     CDocument draftDocument;
     CDocument liveDocument;
     wxString programDirectory;

@@ -1,6 +1,5 @@
 #include "channel.h"
 
-#include "app.h"
 #include "numbers.h"
 
 #include <wx/config.h>
@@ -37,21 +36,20 @@ void CChannel::load(wxConfigBase& config)
         muted = parseWholeInteger(value, &l) && l != 0;
 }
 
-double CChannel::tick2meter(int ticks)
+double CChannel::tick2meter(int ticks, double metresPerSecond)
 {
-    return wxGetApp().draftDocument.getMeters_per_second() * ticks / ticksPerSecond;
+    return metresPerSecond * ticks / ticksPerSecond;
 }
 
-bool CChannel::meter2tick(double metres, int* ticks)
+bool CChannel::meter2tick(double metres, double metresPerSecond, int* ticks)
 {
     if (!(metres >= 0.0) || !std::isfinite(metres))
         return false;
     // At an impossible temperature (infinite, or colder than absolute zero)
     // there is no speed of sound to convert with.
-    const double speed = wxGetApp().draftDocument.getMeters_per_second();
-    if (!std::isfinite(speed) || !(speed > 0.0))
+    if (!std::isfinite(metresPerSecond) || !(metresPerSecond > 0.0))
         return false;
-    double x = metres / speed * ticksPerSecond;
+    double x = metres / metresPerSecond * ticksPerSecond;
     // A length made from whole ticks (a delay read from the amplifier) comes
     // back a hair off its tick count; it must stay that count, not lose one to
     // truncation.  Genuinely fractional values are still truncated.

@@ -14,14 +14,16 @@ public:
     void save(wxConfigBase& config) const;
     void load(wxConfigBase& config);
 
-    // Amplifier ticks (1/96000 s) to metres at the speed of sound for the
-    // draft's air temperature, whichever document the delay belongs to.
-    static double tick2meter(int ticks);
-    // Metres to ticks, truncated toward zero.  False for a negative or
-    // non-finite length, for one beyond the amplifier's largest delay, and
-    // when the draft's temperature gives no finite, positive speed of sound;
-    // `ticks` may be null and is left untouched on failure.
-    static bool meter2tick(double metres, int* ticks);
+    // Amplifier ticks (1/96000 s) to metres at `metresPerSecond`, the speed
+    // of sound.  The delays of both documents convert at the draft's air
+    // temperature (CApp::speedOfSound).
+    static double tick2meter(int ticks, double metresPerSecond);
+    // Metres to ticks at `metresPerSecond`, truncated toward zero.  False for
+    // a negative or non-finite length, for one beyond the amplifier's largest
+    // delay, and for a speed of sound that is not finite and positive (what
+    // an impossible temperature gives); `ticks` may be null and is left
+    // untouched on failure.
+    static bool meter2tick(double metres, double metresPerSecond, int* ticks);
 
     // The largest delay the amplifier takes: 0x7FEF ticks, not 0x7FFF.
     static const int maxTicks = 32751;

@@ -1,5 +1,6 @@
 #include "delayinput.h"
 
+#include "app.h"
 #include "channel.h"
 #include "document.h"
 #include "messages.h"
@@ -11,6 +12,13 @@
 #include <cmath>
 
 namespace {
+
+// Whether a length has a tick count at the draft's air temperature, at which
+// the delays of both documents convert.
+bool fitsAmplifier(double metres)
+{
+    return CChannel::meter2tick(metres, wxGetApp().speedOfSound(), nullptr);
+}
 
 double pairSum(const CDocument& doc, int first)
 {
@@ -56,8 +64,8 @@ InputResult editDelay(CDocument& doc, int channel, bool output, const wxString& 
     double& field = output ? doc.channel[channel].delayDAY : doc.channel[channel].delayXLR;
     if (value == field)
         return InputResult::Unchanged;
-    const double max = CChannel::tick2meter(CChannel::maxTicks);
-    if (!CChannel::meter2tick(value, nullptr)) {
+    const double max = CChannel::tick2meter(CChannel::maxTicks, wxGetApp().speedOfSound());
+    if (!fitsAmplifier(value)) {
         // A typed 1e308 is quoted short, not with its 309 digits.
         showMessage(wxString::Format(_("The delay %s in meters is too big for the AMP, highest value possible is %s"),
                                      messageNumber(value), messageNumber(max)),
@@ -71,7 +79,7 @@ InputResult editDelay(CDocument& doc, int channel, bool output, const wxString& 
     // channel count) holds whatever a file gave it; it never blocks an edit.
     for (int first = 0; first < CDocument::maxChannels && first < doc.numberOfChannels; first += 2) {
         const double sum = pairSum(doc, first);
-        if (CChannel::meter2tick(sum, nullptr))
+        if (fitsAmplifier(sum))
             continue;
         const double excess = sum - max;
         const bool edited = channel / 2 * 2 == first;
@@ -113,7 +121,7 @@ InputResult editTemperature(CDocument& doc, const wxString& text, wxWindow* pare
     const double ratio = doc.getMeters_per_second() / before;
     if (ratio < 1.0) {
         for (int first = 0; first < CDocument::maxChannels; first += 2) {
-            if (CChannel::meter2tick(pairSum(doc, first), nullptr))
+            if (fitsAmplifier(pairSum(doc, first)))
                 continue;
             for (int c = first; c < first + 2; ++c) {
                 doc.channel[c].delayXLR = std::trunc(ratio * doc.channel[c].delayXLR * 100.0) / 100.0;

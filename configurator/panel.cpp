@@ -12,6 +12,7 @@
 #include "panellayouts.h"
 #include "pictures.h"
 #include "serialports.h"
+#include "setuplist.h"
 
 #include <wx/button.h>
 #include <wx/checkbox.h>
@@ -20,21 +21,18 @@
 #include <wx/filedlg.h>
 #include <wx/filename.h>
 #include <wx/imaglist.h>
-#include <wx/listctrl.h>
 #include <wx/log.h>
 #include <wx/regex.h>
 #include <wx/sizer.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 #include <wx/utils.h>
-#include <wx/msw/wrapcctl.h>
 
 #include <algorithm>
 #include <vector>
 
 namespace {
 
-const wxColour kActiveRowColour(0, 192, 0);
 const int kMaxSetupSlot = CDocument::maxDspSetups;
 
 // The order of two setup paths by their file-name parts, ignoring case.
@@ -48,11 +46,6 @@ wxString filterTextOf(const wxTextCtrl* box)
 {
     wxString text = box->GetValue();
     return text.Trim(true);
-}
-
-wxString rowText(int setup, const wxString& name)
-{
-    return wxString::Format("%2d %s", setup + 1, name);
 }
 
 } // namespace
@@ -126,107 +119,6 @@ wxImageList* setupPictures()
     images->Add(ImageList2BitmapsFunc(1));
     return images;
 }
-
-// Keeps a setup list's selection events from the panel while a refresh
-// rewrites its rows: a refreshed list starts without selection, and only the
-// row selected again afterwards announces itself, as after clearing the list.
-// Each list carries one handler for this from its construction on; a refresh
-// only counts itself in and out.  (Binding and unbinding handlers for each
-// refresh would change the list's handler table while one of its own events
-// is being dispatched, which the toolkit does not allow.)
-std::map<const wxListCtrl*, int>& quietLists()
-{
-    static std::map<const wxListCtrl*, int> lists;
-    return lists;
-}
-
-void holdSelectionWhileQuiet(wxListEvent& event)
-{
-    const auto found = quietLists().find(static_cast<const wxListCtrl*>(event.GetEventObject()));
-    if (found == quietLists().end() || found->second == 0)
-        event.Skip();
-}
-
-void bindQuietSelection(wxListCtrl* list)
-{
-    for (const auto type : {wxEVT_LIST_ITEM_SELECTED, wxEVT_LIST_ITEM_DESELECTED, wxEVT_LIST_ITEM_FOCUSED})
-        list->Bind(type, &holdSelectionWhileQuiet);
-    list->Bind(wxEVT_DESTROY, [list](wxWindowDestroyEvent& event) {
-        if (event.GetEventObject() == list)
-            quietLists().erase(list);
-        event.Skip();
-    });
-}
-
-class QuietSelection
-{
-public:
-    explicit QuietSelection(const wxListCtrl* list) : m_list(list) { ++quietLists()[m_list]; }
-    ~QuietSelection() { --quietLists()[m_list]; }
-    QuietSelection(const QuietSelection&) = delete;
-    QuietSelection& operator=(const QuietSelection&) = delete;
-
-private:
-    const wxListCtrl* m_list;
-};
-
-// No row selected or focused, and no anchor for a range selection.
-void forgetSelection(wxListCtrl* list)
-{
-    for (long row = list->GetNextItem(-1, wxLIST_NEXT_ALL, wxLIST_STATE_SELECTED); row != -1;
-         row = list->GetNextItem(row, wxLIST_NEXT_ALL, wxLIST_STATE_SELECTED))
-        list->SetItemState(row, 0, wxLIST_STATE_SELECTED);
-    const long focused = list->GetNextItem(-1, wxLIST_NEXT_ALL, wxLIST_STATE_FOCUSED);
-    if (focused != -1)
-        list->SetItemState(focused, 0, wxLIST_STATE_FOCUSED);
-    ::SendMessageW(static_cast<HWND>(list->GetHWND()), LVM_SETSELECTIONMARK, 0, -1);
-}
-
-// Makes `row` show `slot`, touching only what differs.  The toolkit gives a
-// row a text colour but cannot take it back: a row that must lose the active
-// colour is made anew.
-void writeRow(wxListCtrl* list, long row, int slot, const wxString& text, bool active)
-{
-    const int image = active ? 1 : 0;
-    bool fresh = row >= list->GetItemCount();
-    if (!fresh && !active && list->GetItemTextColour(row).IsOk()) {
-        list->DeleteItem(row);
-        fresh = true;
-    }
-    if (fresh) {
-        list->InsertItem(row, text, image);
-        list->SetItemData(row, slot);
-        if (active)
-            list->SetItemTextColour(row, kActiveRowColour);
-        return;
-    }
-    wxListItem item;
-    item.SetId(row);
-    item.SetMask(wxLIST_MASK_TEXT | wxLIST_MASK_IMAGE | wxLIST_MASK_DATA);
-    list->GetItem(item);
-    if (item.GetText() != text)
-        list->SetItemText(row, text);
-    if (item.GetImage() != image)
-        list->SetItemImage(row, image);
-    if (static_cast<long>(item.GetData()) != slot)
-        list->SetItemData(row, slot);
-    if (active && list->GetItemTextColour(row) != kActiveRowColour)
-        list->SetItemTextColour(row, kActiveRowColour);
-}
-
-// The column as a refill of the cleared list leaves it: as wide as the client
-// area, or, once the rows need the vertical scroll bar, as the list's size
-// handling makes it when that bar appears.
-void fitColumnToRows(wxListCtrl* list)
-{
-    if (::GetWindowLongW(static_cast<HWND>(list->GetHWND()), GWL_STYLE) & WS_VSCROLL) {
-        wxSizeEvent resized(list->GetSize(), list->GetId());
-        resized.SetEventObject(list);
-        list->GetEventHandler()->ProcessEvent(resized);
-    } else if (list->GetColumnWidth(0) != list->GetClientSize().x) {
-        list->SetColumnWidth(0, list->GetClientSize().x);
-    }
-}
 } // namespace
 
 CPanel::CPanel(CFrame* frame)
@@ -246,7 +138,7 @@ CPanel::CPanel(CFrame* frame)
     faces->Add(DocumentPanelFunc(this, false, false), 1, wxGROW, 5);
     faces->Add(LivePanelFunc(this, false, false), 1, wxGROW, 5);
 
-    m_list = control<wxListCtrl>(this, ID_DOC_SETUPS);
+    m_list = control<CSetupList>(this, ID_DOC_SETUPS);
     m_modelChoice = control<wxChoice>(this, ID_DOC_MODEL);
     m_modelChoice->Append(_("    5 DSP Setups"));
     m_modelChoice->Append(_("  10 DSP Setups"));
@@ -279,7 +171,7 @@ CPanel::CPanel(CFrame* frame)
     // The power supply box is never shown.
     livePanelFirstHSizer->Hide(livePanelSizerPower, true);
 
-    m_liveList = control<wxListCtrl>(this, ID_LIVE_SETUPS);
+    m_liveList = control<CSetupList>(this, ID_LIVE_SETUPS);
     const int channels = wxGetApp().draftDocument.numberOfChannels;
     for (int c = 0; c < 4; ++c) {
         m_liveDelayInput[c] = control<wxTextCtrl>(this, ID_LIVE_DELAY_INPUT1 + c);
@@ -337,11 +229,6 @@ CPanel::CPanel(CFrame* frame)
     Layout();
     Fit();
     SetScrollbars(20, 20, 45, 33, 0, 0);
-
-    m_list->Bind(wxEVT_SIZE, &CPanel::onSetupListSizeChange, this);
-    m_liveList->Bind(wxEVT_SIZE, &CPanel::onSetupListSizeChange, this);
-    bindQuietSelection(m_list);
-    bindQuietSelection(m_liveList);
 }
 
 CPanel::~CPanel() = default;
@@ -379,15 +266,6 @@ void CPanel::layoutBuiltPanel()
 {
     m_layoutHeld = false;
     Layout();
-}
-
-void CPanel::onSetupListSizeChange(wxSizeEvent& event)
-{
-    // Passed on: the list control's own size handling runs as well.
-    event.Skip();
-    wxListCtrl* list = static_cast<wxListCtrl*>(event.GetEventObject());
-    if (list != nullptr && list->GetColumnCount() > 0)
-        list->SetColumnWidth(0, std::max(0, list->GetClientSize().x - 5));
 }
 
 bool CPanel::matches(const wxString& text, const wxString& typed)
@@ -477,75 +355,17 @@ void CPanel::layoutBypass(bool bypassed, int channels, wxTextCtrl* const* input,
     }
 }
 
-int CPanel::fillSetupList(wxListCtrl* list, const CDocument& doc, const wxString& filterText,
+int CPanel::fillSetupList(CSetupList* list, const CDocument& doc, const wxString& filterText,
                           const wxString& placeholder)
 {
-    const int savedRow = static_cast<int>(list->GetNextItem(-1, wxLIST_NEXT_ALL, wxLIST_STATE_SELECTED));
-    // Under Wine a report list repaints and redoes its scroll bars for every
-    // row inserted (seconds for an amplifier of 300 setups), and most refreshes
-    // change a few rows or none.  So the rows are rewritten in place, only
-    // where they differ, with the list frozen, and the list ends as a cleared
-    // and refilled one would: the same rows, nothing selected or focused,
-    // scrolled to the top, its column as wide as the client area.
-    const QuietSelection quiet(list);
-    list->Freeze();
-    if (list->GetColumnCount() == 0)
-        list->InsertColumn(0, wxEmptyString, wxLIST_FORMAT_LEFT, list->GetClientSize().x);
-    forgetSelection(list);
-    const int count = std::min(doc.numberOfDspSetups, static_cast<int>(CDocument::maxDspSetups));
-    long rows = 0;
+    std::vector<CSetupList::Row> rows;
+    const int count = std::min(doc.numberOfDspSetups, kMaxSetupSlot);
     for (int i = 0; i < count; ++i) {
         const wxString name = CApp::fileNameFromPath(doc.dspsetup[i].filename);
-        if (!matches(name, filterText))
-            continue;
-        const bool active = i == doc.activedspsetup;
-        writeRow(list, rows, i, rowText(i, name.empty() ? placeholder : name), active);
-        ++rows;
+        if (matches(name, filterText))
+            rows.push_back({i, CSetupList::rowText(i, name.empty() ? placeholder : name), i == doc.activedspsetup});
     }
-    if (rows == 0)
-        list->DeleteAllItems();
-    while (list->GetItemCount() > rows)
-        list->DeleteItem(list->GetItemCount() - 1);
-    if (list->GetTopItem() > 0)
-        list->EnsureVisible(0);
-    list->Thaw();
-    fitColumnToRows(list);
-    return savedRow;
-}
-
-namespace {
-// Selects the row that a refresh remembered, when the rebuilt list has it.
-void reselectRow(wxListCtrl* list, int row)
-{
-    if (row < 0 || row >= list->GetItemCount())
-        return;
-    list->EnsureVisible(row);
-    list->SetItemState(row, wxLIST_STATE_SELECTED | wxLIST_STATE_FOCUSED,
-                       wxLIST_STATE_SELECTED | wxLIST_STATE_FOCUSED);
-}
-} // namespace
-
-bool CPanel::scrollListToSetup(wxListCtrl* list, int setup)
-{
-    long before = -1;
-    long found = -1;
-    for (long row = 0; row < list->GetItemCount(); ++row) {
-        const long slot = static_cast<long>(list->GetItemData(row));
-        if (slot == setup) {
-            found = row;
-            break;
-        }
-        if (slot < setup)
-            before = row;
-    }
-    const long row = found != -1 ? found : (before != -1 ? before : 0);
-    if (row < list->GetItemCount())
-        list->EnsureVisible(row);
-    if (found == -1)
-        return false;
-    list->SetItemState(found, wxLIST_STATE_SELECTED | wxLIST_STATE_FOCUSED,
-                       wxLIST_STATE_SELECTED | wxLIST_STATE_FOCUSED);
-    return true;
+    return list->showRows(rows);
 }
 
 // --- The document face --------------------------------------------------------
@@ -568,7 +388,7 @@ void CPanel::showDocument(bool relayout)
     fillSetupList(m_list, draft, filterTextOf(m_filter), _("[No Setup file choosen yet]"));
     if (!draft.port.empty())
         m_portCombo->ChangeValue(draft.port);
-    reselectRow(m_list, savedRow);
+    m_list->reselectRow(savedRow);
     m_bypassButton->Enable(draft.activedspsetup != -1);
     const int model = draft.model == 0 || draft.model == 1 ? draft.model : 2;
     if (m_modelChoice->GetSelection() != model)
@@ -596,7 +416,7 @@ void CPanel::updateGUIState()
 
 void CPanel::scrollToSetup(int setup)
 {
-    if (scrollListToSetup(m_list, setup))
+    if (m_list->scrollToSetup(setup))
         updateGUIState();
 }
 
@@ -652,7 +472,7 @@ bool CPanel::assignSetupFiles(const wxArrayString& names, const wxString& folder
         const long slot = static_cast<long>(m_list->GetItemData(row));
         if (slot < 0 || slot >= setups)
             return;
-        m_list->SetItemText(row, rowText(slot, CApp::fileNameFromPath(path)));
+        m_list->SetItemText(row, CSetupList::rowText(slot, CApp::fileNameFromPath(path)));
         draft.dspsetup[slot].filename = path;
         assigned = true;
     };
@@ -853,7 +673,7 @@ void CPanel::showLiveDocument(bool reload)
                                          ? _("[Cannot Read with this Firmware Version]")
                                          : _("[Setup is empty or unknown and cannot be used]");
         const int savedRow = fillSetupList(m_liveList, live, filterTextOf(m_liveFilter), placeholder);
-        reselectRow(m_liveList, savedRow);
+        m_liveList->reselectRow(savedRow);
         m_ampname->ChangeValue(live.firmwareVersion < CAmpLink::fwAcknowledge
                                    ? _("Not supported in this Firmwareversion")
                                    : live.ampname);
@@ -920,7 +740,7 @@ void CPanel::updateLiveGUIState()
 
 void CPanel::scrollLiveToSetup(int setup)
 {
-    if (scrollListToSetup(m_liveList, setup))
+    if (m_liveList->scrollToSetup(setup))
         updateLiveGUIState();
 }
 
@@ -941,7 +761,7 @@ void CPanel::liveFileUploaded(int setup, bool ensureVisible)
     const CDocument& live = wxGetApp().liveDocument;
     const wxString name = setup >= 0 && setup < kMaxSetupSlot ? CApp::fileNameFromPath(live.dspsetup[setup].filename)
                                                               : wxString();
-    m_liveList->SetItemText(row, rowText(setup, name.empty() ? _("[No Setup file choosen yet]") : name));
+    m_liveList->SetItemText(row, CSetupList::rowText(setup, name.empty() ? _("[No Setup file choosen yet]") : name));
     m_liveList->SetItemImage(row, setup == live.activedspsetup ? 1 : 0);
     if (ensureVisible)
         m_liveList->EnsureVisible(row);

@@ -4,6 +4,8 @@
 // carries the user's changes to the amplifier through the frame.
 #pragma once
 
+#include "setuplist.h"
+
 #include <wx/arrstr.h>
 #include <wx/scrolwin.h>
 
@@ -15,7 +17,6 @@ class wxButton;
 class wxCheckBox;
 class wxChoice;
 class wxComboBox;
-class wxListCtrl;
 class wxStaticText;
 class wxTextCtrl;
 class wxListEvent;
@@ -119,11 +120,8 @@ private:
                       wxStaticText* info);
     // Fills a setup list from a document's slots through the filter; gives
     // the first selected row before the refresh (-1 for none).
-    int fillSetupList(wxListCtrl* list, const CDocument& doc, const wxString& filterText,
+    int fillSetupList(CSetupList* list, const CDocument& doc, const wxString& filterText,
                       const wxString& placeholder);
-    // Scrolls a list to the row of `setup` (or the nearest row before it);
-    // true when the row was found and selected.
-    static bool scrollListToSetup(wxListCtrl* list, int setup);
 
     // Document face.
     void OnModelChanged(wxCommandEvent& event);
@@ -167,11 +165,10 @@ private:
     void OnLiveSetupEnable();
 
     void OnSize(wxSizeEvent& event);
-    void onSetupListSizeChange(wxSizeEvent& event);
 
 public:
     // The controls, found by their fixed identifiers after the layouts ran.
-    wxListCtrl* m_list;
+    CSetupList* m_list;
     CFrame* m_frame;
     wxChoice* m_modelChoice;
     wxButton* m_setupLoadButton;
@@ -192,7 +189,7 @@ public:
     wxTextCtrl* m_liveDelayOutput[4];
     wxCheckBox* m_liveMute[4];
     wxTextCtrl* m_liveTemperature;
-    wxListCtrl* m_liveList;
+    CSetupList* m_liveList;
     wxStaticText* m_liveBypassInfo;
     bool m_liveBypassed;
     bool m_connected;

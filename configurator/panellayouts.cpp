@@ -2,6 +2,7 @@
 
 #include "ids.h"
 #include "layoutfinish.h"
+#include "setuplist.h"
 
 #include <wx/button.h>
 #include <wx/checkbox.h>
@@ -9,7 +10,6 @@
 #include <wx/combobox.h>
 #include <wx/font.h>
 #include <wx/intl.h>
-#include <wx/listctrl.h>
 #include <wx/sizer.h>
 #include <wx/statbox.h>
 #include <wx/stattext.h>
@@ -133,9 +133,9 @@ wxBoxSizer* filterRow(wxWindow* parent, int id, int boxFlags)
     return row;
 }
 
-wxListCtrl* setupList(wxWindow* parent, int id, long selection)
+CSetupList* setupList(wxWindow* parent, int id, long selection)
 {
-    return new wxListCtrl(parent, id, wxDefaultPosition, wxSize(470, 140),
+    return new CSetupList(parent, id, wxDefaultPosition, wxSize(470, 140),
                           wxLC_REPORT | wxLC_NO_HEADER | selection | wxSUNKEN_BORDER);
 }
 

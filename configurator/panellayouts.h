@@ -1,7 +1,9 @@
 // The layouts of the main window's two faces: each function creates every
 // control of its face as a direct child of `parent`, with its fixed identifier
 // (ids.h), arranges them in sizers and returns the top sizer.  They fill in no
-// values and bind no events: the panel finds the controls by identifier.
+// values and bind no events: the panel finds the controls by identifier.  The
+// two setup lists are CSetupList controls, which keep their own column width
+// and selection events (setuplist.h).
 //
 // With `setSizer` the top sizer becomes the parent's sizer (the parent owns
 // it) and, only then, `fit` also sets the parent's size hints from it; without

@@ -46,7 +46,7 @@ wxString headerRow(const wxString& label, const wxString& value)
 wxString milliseconds(double metres)
 {
     int ticks = 0;
-    if (!CChannel::meter2tick(metres, &ticks))
+    if (!CChannel::meter2tick(metres, wxGetApp().speedOfSound(), &ticks))
         return "-";
     return wxString::Format("%.1f", ticks * 1000.0 / CChannel::ticksPerSecond);
 }

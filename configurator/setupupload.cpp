@@ -121,7 +121,7 @@ wxString CSetupUpload::runSetups(CAmpLinkHost& host)
         for (int c = 0; c < channels; ++c) {
             for (const bool output : {true, false}) {
                 const double metres = output ? draft.channel[c].delayDAY : draft.channel[c].delayXLR;
-                if (CChannel::meter2tick(metres, nullptr))
+                if (CChannel::meter2tick(metres, draft.getMeters_per_second(), nullptr))
                     link.sendDelay(c, output, metres);
                 else
                     unconverted += "\n" + wxString::Format(_("Channel %d %s"), c + 1, output ? _("output") : _("input"));

@@ -45,9 +45,9 @@ TEST_F(Units, MetresToTicks)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.metres);
         int ticks = -7;
-        EXPECT_EQ(CChannel::meter2tick(c.metres, &ticks), c.ok);
+        EXPECT_EQ(CChannel::meter2tick(c.metres, wxGetApp().speedOfSound(), &ticks), c.ok);
         EXPECT_EQ(ticks, c.ticks);
-        EXPECT_EQ(CChannel::meter2tick(c.metres, nullptr), c.ok);
+        EXPECT_EQ(CChannel::meter2tick(c.metres, wxGetApp().speedOfSound(), nullptr), c.ok);
     }
 }
 
@@ -60,8 +60,8 @@ TEST_F(Units, NoConversionWithoutAFiniteSpeedOfSound)
         SCOPED_TRACE(t);
         wxGetApp().draftDocument.temperature = t;
         int ticks = -7;
-        EXPECT_FALSE(CChannel::meter2tick(1.0, &ticks));
-        EXPECT_FALSE(CChannel::meter2tick(0.0, &ticks));
+        EXPECT_FALSE(CChannel::meter2tick(1.0, wxGetApp().speedOfSound(), &ticks));
+        EXPECT_FALSE(CChannel::meter2tick(0.0, wxGetApp().speedOfSound(), &ticks));
         EXPECT_EQ(ticks, -7);
     }
 }
@@ -69,18 +69,19 @@ TEST_F(Units, NoConversionWithoutAFiniteSpeedOfSound)
 TEST_F(Units, LargestDelayIs32751Ticks)
 {
     int ticks = 0;
-    EXPECT_TRUE(CChannel::meter2tick(CChannel::tick2meter(32751), &ticks));
+    const double speed = wxGetApp().speedOfSound();
+    EXPECT_TRUE(CChannel::meter2tick(CChannel::tick2meter(32751, speed), speed, &ticks));
     EXPECT_GE(ticks, 32750);  // the round trip may land a hair below 32751
-    EXPECT_FALSE(CChannel::meter2tick(CChannel::tick2meter(32752), &ticks));
+    EXPECT_FALSE(CChannel::meter2tick(CChannel::tick2meter(32752, speed), speed, &ticks));
 }
 
 TEST_F(Units, OnlyTheDraftTemperatureCounts)
 {
-    const double before = CChannel::tick2meter(1000);
+    const double before = CChannel::tick2meter(1000, wxGetApp().speedOfSound());
     wxGetApp().liveDocument.temperature = 40.0;
-    EXPECT_DOUBLE_EQ(CChannel::tick2meter(1000), before);
+    EXPECT_DOUBLE_EQ(CChannel::tick2meter(1000, wxGetApp().speedOfSound()), before);
     wxGetApp().draftDocument.temperature = 40.0;
-    EXPECT_GT(CChannel::tick2meter(1000), before);
+    EXPECT_GT(CChannel::tick2meter(1000, wxGetApp().speedOfSound()), before);
 }
 
 TEST(Document, ResetKeepsPortAndName)

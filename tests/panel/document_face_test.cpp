@@ -363,7 +363,7 @@ TEST_F(DocumentFace, PairMessagesNameTheRoomOnlyForTheEditedPair)
 {
     draft.dspsetup[0].filename = "a.qds";
     draft.activedspsetup = 0;
-    const double max = CChannel::tick2meter(CChannel::maxTicks);
+    const double max = CChannel::tick2meter(CChannel::maxTicks, wxGetApp().speedOfSound());
     struct Case
     {
         int channels;
@@ -455,7 +455,7 @@ TEST_F(DocumentFace, MessagesQuoteNumbersAtAReadableLength)
 {
     draft.dspsetup[0].filename = "a.qds";
     draft.activedspsetup = 0;
-    const wxString max = wxString::Format("%.2f", CChannel::tick2meter(CChannel::maxTicks));
+    const wxString max = wxString::Format("%.2f", CChannel::tick2meter(CChannel::maxTicks, wxGetApp().speedOfSound()));
     const wxString tooBig = "The delay %s in meters is too big for the AMP, highest value possible is " + max;
     const wxString notADelay = "The data input does not form a positive floating-point number";
     const wxString notATemperature =

@@ -113,7 +113,7 @@ protected:
             EXPECT_TRUE(style & wxICON_ERROR) << text;
             return int(wxOK);
         });
-        max = CChannel::tick2meter(CChannel::maxTicks);
+        max = CChannel::tick2meter(CChannel::maxTicks, wxGetApp().speedOfSound());
     }
     void TearDown() override
     {

@@ -142,7 +142,8 @@ TEST_F(LiveFace, ConnectShowsTheAmplifierAndDisconnectHidesIt)
     // Active setup: the delay boxes are shown; the list is scrolled to it.
     EXPECT_FALSE(panel->m_liveBypassInfo->IsShown());
     EXPECT_TRUE(panel->m_liveDelayInput[0]->IsShown());
-    EXPECT_EQ(panel->m_liveDelayInput[0]->GetValue(), wxString::Format("%.2f", CChannel::tick2meter(960)));
+    EXPECT_EQ(panel->m_liveDelayInput[0]->GetValue(),
+              wxString::Format("%.2f", CChannel::tick2meter(960, wxGetApp().speedOfSound())));
     EXPECT_EQ(panel->m_liveList->GetNextItem(-1, wxLIST_NEXT_ALL, wxLIST_STATE_SELECTED), 1);
     EXPECT_TRUE(panel->m_liveSetupEnableButton->IsEnabled());
 
@@ -225,7 +226,7 @@ TEST_F(LiveFace, DelayIsSentOnceAndAPairTooBigSendsNothing)
     EXPECT_EQ(live.channel[1].delayXLR, 3.5);
     EXPECT_TRUE(live.modified);
     int ticks = 0;
-    ASSERT_TRUE(CChannel::meter2tick(3.5, &ticks));
+    ASSERT_TRUE(CChannel::meter2tick(3.5, wxGetApp().speedOfSound(), &ticks));
     EXPECT_EQ(count(wxString::Format("delayi2%05d", ticks).ToStdString()), 1u);
     EXPECT_EQ(panel->m_liveDelayInput[1]->GetValue(), "3.50");
 
@@ -244,7 +245,7 @@ TEST_F(LiveFace, DelayIsSentOnceAndAPairTooBigSendsNothing)
 TEST_F(LiveFace, MessagesQuoteTypedNumbersAtAReadableLength)
 {
     connect("--firmware 310 --model V0100", "active 1\nsetup 1 0000 0000 Intro\n");
-    const wxString max = wxString::Format("%.2f", CChannel::tick2meter(CChannel::maxTicks));
+    const wxString max = wxString::Format("%.2f", CChannel::tick2meter(CChannel::maxTicks, wxGetApp().speedOfSound()));
     const wxString tooBig = "The delay %s in meters is too big for the AMP, highest value possible is " + max;
     struct Case
     {
@@ -441,7 +442,7 @@ TEST_F(LiveFace, TemperatureResendsTheDelaysWhileASetupIsActive)
     EXPECT_EQ(live.temperature, 10.0);
     const std::string after = sent().substr(before);
     int ticks = 0;
-    ASSERT_TRUE(CChannel::meter2tick(2.0, &ticks));
+    ASSERT_TRUE(CChannel::meter2tick(2.0, wxGetApp().speedOfSound(), &ticks));
     EXPECT_EQ(after, wxString::Format("delayo3%05d<0D>delayt010<0D>", ticks).ToStdString());
 
     // Warmer air sends them again too; the ticks follow the draft's

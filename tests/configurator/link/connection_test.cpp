@@ -46,8 +46,8 @@ TEST_F(LinkTest, ConnectionAtCurrentFirmwareReadsTheAmplifierInOrder)
     EXPECT_EQ(live.dspsetup[0].crcLower, 0x1a2b);
     EXPECT_EQ(live.dspsetup[0].crcUpper, 0xffff);
     EXPECT_EQ(live.dspsetup[1].filename, "");
-    EXPECT_NEAR(live.channel[0].delayXLR, CChannel::tick2meter(96), 1e-12);
-    EXPECT_NEAR(live.channel[1].delayDAY, CChannel::tick2meter(192), 1e-12);
+    EXPECT_NEAR(live.channel[0].delayXLR, CChannel::tick2meter(96, wxGetApp().speedOfSound()), 1e-12);
+    EXPECT_NEAR(live.channel[1].delayDAY, CChannel::tick2meter(192, wxGetApp().speedOfSound()), 1e-12);
     EXPECT_EQ(live.temperature, 19.0);
     EXPECT_TRUE(live.powerOn);
 

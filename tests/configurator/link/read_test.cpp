@@ -397,10 +397,10 @@ TEST_F(LinkTest, DelayReplyFillsTheChannelsAndTemperature)
     amp.says("delay\r", "Delay IN1=65535\rDelay out2 = 01234\rDelay in3=00010\rdelayt250\r");
     live.temperature = 19.0;
     EXPECT_TRUE(link.receiveDelays(live));
-    EXPECT_NEAR(live.channel[0].delayXLR, CChannel::tick2meter(32751), 1e-12);
-    EXPECT_NEAR(live.channel[1].delayDAY, CChannel::tick2meter(1234), 1e-12);
+    EXPECT_NEAR(live.channel[0].delayXLR, CChannel::tick2meter(32751, wxGetApp().speedOfSound()), 1e-12);
+    EXPECT_NEAR(live.channel[1].delayDAY, CChannel::tick2meter(1234, wxGetApp().speedOfSound()), 1e-12);
     // Only an upper-case IN is the input delay.
-    EXPECT_NEAR(live.channel[2].delayDAY, CChannel::tick2meter(10), 1e-12);
+    EXPECT_NEAR(live.channel[2].delayDAY, CChannel::tick2meter(10, wxGetApp().speedOfSound()), 1e-12);
     EXPECT_EQ(live.channel[2].delayXLR, 0.0);
     EXPECT_EQ(live.temperature, -6.0);
     EXPECT_TRUE(live.modified);

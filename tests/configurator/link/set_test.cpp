@@ -16,10 +16,13 @@ TEST_F(LinkTest, SetCommandsWriteTheirExactText)
         std::string wire;
     };
     const Case cases[] = {
-        {"output delay of channel 2", 310, [](CAmpLink& l) { l.sendDelay(1, true, CChannel::tick2meter(1234)); },
+        {"output delay of channel 2", 310,
+         [](CAmpLink& l) { l.sendDelay(1, true, CChannel::tick2meter(1234, wxGetApp().speedOfSound())); },
          "delayo201234\r"},
         {"input delay of channel 1", 310, [](CAmpLink& l) { l.sendDelay(0, false, 0.0); }, "delayi100000\r"},
-        {"largest delay", 310, [](CAmpLink& l) { l.sendDelay(3, true, CChannel::tick2meter(32751)); }, "delayo432751\r"},
+        {"largest delay", 310,
+         [](CAmpLink& l) { l.sendDelay(3, true, CChannel::tick2meter(32751, wxGetApp().speedOfSound())); },
+         "delayo432751\r"},
         {"temperature 19.0", 310, [](CAmpLink& l) { l.sendDelayTemperature(19.0); }, "delayt019\r"},
         {"temperature 19.4", 310, [](CAmpLink& l) { l.sendDelayTemperature(19.4); }, "delayt019\r"},
         {"temperature 19.5", 310, [](CAmpLink& l) { l.sendDelayTemperature(19.5); }, "delayt020\r"},
@@ -55,7 +58,7 @@ TEST_F(LinkTest, SetCommandsWriteTheirExactText)
 TEST_F(LinkTest, ConfirmedSetCommandsChangeTheLiveDocumentAndStatus)
 {
     connectedAt(310);
-    const double metres = CChannel::tick2meter(1234);
+    const double metres = CChannel::tick2meter(1234, wxGetApp().speedOfSound());
     link.sendDelay(1, true, metres);
     EXPECT_EQ(live.channel[1].delayDAY, metres);
     EXPECT_EQ(host.status, "New delay for channel 2 output transfered to AMP");
@@ -106,7 +109,7 @@ TEST_F(LinkTest, WrongEchoLeavesTheLiveDocumentAsItWas)
     EXPECT_FALSE(live.channel[0].muted);
     EXPECT_EQ(host.status, "Not connected to AMP");
 
-    link.sendDelay(0, true, CChannel::tick2meter(96));
+    link.sendDelay(0, true, CChannel::tick2meter(96, wxGetApp().speedOfSound()));
     EXPECT_EQ(live.channel[0].delayDAY, 0.0);
     EXPECT_EQ(host.status, "Not connected to AMP");
 
@@ -157,7 +160,7 @@ TEST_F(LinkTest, ClosedPortIsReportedAsEachCommandRequires)
 TEST_F(LinkTest, DelayBeyondTheLargestIsNotSent)
 {
     connectedAt(310);
-    link.sendDelay(0, true, CChannel::tick2meter(32752));
+    link.sendDelay(0, true, CChannel::tick2meter(32752, wxGetApp().speedOfSound()));
     link.sendDelay(0, true, -1.0);
     EXPECT_TRUE(port.written.empty());
     EXPECT_EQ(host.status, "Not connected to AMP");
@@ -168,15 +171,19 @@ TEST_F(LinkTest, DelayReadFromTheAmplifierIsSentBackWithTheSameTicks)
     connectedAt(310);
     for (const double celsius : {19.0, -20.0, 0.0, 37.5}) {
         draft.temperature = celsius;
+        const double speed = wxGetApp().speedOfSound();
         for (int ticks = 0; ticks <= CChannel::maxTicks; ticks += 7) {
             int back = -1;
-            ASSERT_TRUE(CChannel::meter2tick(CChannel::tick2meter(ticks), &back)) << ticks << " at " << celsius;
+            ASSERT_TRUE(CChannel::meter2tick(CChannel::tick2meter(ticks, speed), speed, &back))
+                << ticks << " at " << celsius;
             ASSERT_EQ(back, ticks) << " at " << celsius;
         }
     }
     draft.temperature = 19.0;
     int ticks = 0;
-    ASSERT_TRUE(CChannel::meter2tick(CChannel::tick2meter(100) + 0.9 * CChannel::tick2meter(1), &ticks));
+    const double speed = wxGetApp().speedOfSound();
+    ASSERT_TRUE(
+        CChannel::meter2tick(CChannel::tick2meter(100, speed) + 0.9 * CChannel::tick2meter(1, speed), speed, &ticks));
     EXPECT_EQ(ticks, 100); // genuinely fractional values are still truncated
 }
 

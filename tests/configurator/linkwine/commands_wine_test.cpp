@@ -8,7 +8,7 @@ namespace {
 // only where the live panel offers it, from firmware 250 on).
 void runEverySetCommand(CAmpLink& link, int firmware)
 {
-    link.sendDelay(1, true, CChannel::tick2meter(1234));
+    link.sendDelay(1, true, CChannel::tick2meter(1234, wxGetApp().speedOfSound()));
     link.sendDelay(0, false, 0.0);
     link.sendDelayTemperature(-5.0);
     link.sendMute(2, true);
@@ -58,7 +58,7 @@ TEST_F(AmpSimLinkTest, ConfirmedCommandsReportInTheStatusBar)
 {
     start("--firmware 310 --model V0100");
     ASSERT_TRUE(link.openConnection());
-    const double metres = CChannel::tick2meter(1234);
+    const double metres = CChannel::tick2meter(1234, wxGetApp().speedOfSound());
     link.sendDelay(1, true, metres);
     EXPECT_EQ(host.status, "New delay for channel 2 output transfered to AMP");
     EXPECT_EQ(live.channel[1].delayDAY, metres);

@@ -50,8 +50,8 @@ TEST_F(AmpSimLinkTest, ConnectionReadsStateNamesAndDelaysFromTheAmplifier)
     EXPECT_EQ(live.activedspsetup, 1);
     EXPECT_TRUE(live.powerOn);
     EXPECT_EQ(live.temperature, -5.0);
-    EXPECT_NEAR(live.channel[0].delayXLR, CChannel::tick2meter(96), 1e-12);
-    EXPECT_NEAR(live.channel[1].delayDAY, CChannel::tick2meter(32751), 1e-12);
+    EXPECT_NEAR(live.channel[0].delayXLR, CChannel::tick2meter(96, wxGetApp().speedOfSound()), 1e-12);
+    EXPECT_NEAR(live.channel[1].delayDAY, CChannel::tick2meter(32751, wxGetApp().speedOfSound()), 1e-12);
     EXPECT_EQ(live.dspsetup[1].filename, "Intro.qds");
     EXPECT_EQ(live.dspsetup[1].crcLower, 0x1a2b);
     EXPECT_EQ(live.dspsetup[1].crcUpper, 0xffff);
