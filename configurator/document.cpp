@@ -133,6 +133,18 @@ wxString absolutePath(const wxString& path)
     return name.GetFullPath();
 }
 
+// Whether the file's text is markup (XML, HTML, SVG): its first character
+// after a byte-order mark and blank space is '<', which no configuration
+// begins with.  Markup written with one attribute a line holds lines of the
+// entry form ("    temperature=\"24\"/>") that the reader would take.
+bool isMarkup(const std::string& bytes)
+{
+    size_t pos = bytes.compare(0, 3, "\xEF\xBB\xBF") == 0 ? 3 : 0;
+    while (pos < bytes.size() && (bytes[pos] == ' ' || bytes[pos] == '\t' || bytes[pos] == '\r' || bytes[pos] == '\n'))
+        ++pos;
+    return pos < bytes.size() && bytes[pos] == '<';
+}
+
 // A configuration parsed from a file that counts the entries found by the
 // reads made on it, so the reader itself tells whether the file holds any
 // of its entries.
@@ -287,9 +299,11 @@ bool CDocument::load(const wxString& path, bool* refused, bool quiet)
     // entries there (read into a document of its own, model or not): another
     // program's INI file, an SVG or a picture with its metadata hold lines of
     // the same form, but none of ours.  An empty file and a missing one are
-    // configurations without a model.
+    // configurations without a model; markup never is one.
     bool foreign = false;
-    if (read == FileRead::read && !bytes.empty()) {
+    if (read == FileRead::read && isMarkup(bytes)) {
+        foreign = true;
+    } else if (read == FileRead::read && !bytes.empty()) {
         std::unique_ptr<CDocument> probe(new CDocument);
         probe->readEntries(config);
         foreign = config.entriesFound() == 0;

@@ -295,9 +295,14 @@ TEST_F(QcfFile, FileThatIsNoConfigurationLeavesTheDocumentAsItWas)
         {"a slot beyond the slots in use", "[dspsetup5]\r\nfilename=a.qds\r\n", true},
         {"a root key in a group", "[Device]\r\nmodel=V0150\r\n", true},
         {"keys of ours in another case, which the reader takes", "[CHANNEL1]\r\nDelayDAY=2\r\n", false},
-        // The reader takes an attribute on a line of its own as an entry:
-        // one named like ours makes a file of markup a configuration.
-        {"markup with an attribute of our name on its own line", "<preset\r\n    temperature=\"24\"/>\r\n", false},
+        // Markup written one attribute a line holds lines of the entry form,
+        // some named like ours: markup is never a configuration.
+        {"markup with an attribute of our name on its own line", "<preset\r\n    temperature=\"24\"/>\r\n", true},
+        {"an XML file, one attribute a line",
+         "\xEF\xBB\xBF<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n<amplifier\r\n    model=\"V0150\"\r\n"
+         "    port=\"COM3\"\r\n    temperature=\"21.5\">\r\n  <channel index=\"0\"\r\n    delayXLR=\"1.5\"/>\r\n</amplifier>\r\n",
+         true},
+        {"an HTML page indented", "\r\n  <!DOCTYPE html>\r\n<html>\r\n<body\r\n  port=\"8080\">\r\n</body></html>\r\n", true},
     };
     std::vector<Case> all(std::begin(cases), std::end(cases));
     for (const foreign_files::File& f : foreign_files::all())
