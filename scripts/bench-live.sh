@@ -12,7 +12,7 @@ build=${2:-$here/build}
 
 bash "$here/scripts/build.sh" "$build"
 . "$here/scripts/xvfb.sh"
-trap 'WINEPREFIX="$build/wineprefix" wineserver -k >/dev/null 2>&1 || true; [ -n "${qv_xvfb_pid:-}" ] && kill "$qv_xvfb_pid" 2>/dev/null || true' EXIT
+. "$here/scripts/bench-prefix.sh" live
 # Without a window manager Wine waits about 2 s for each top-level window
 # that closes (the upload dialog) unless the program's windows are unmanaged.
 "$build/wine-run.sh" reg add 'HKCU\Software\Wine\AppDefaults\live_benchmark.exe\X11 Driver' \

@@ -14,8 +14,7 @@ build=$(realpath -m "${1:-$here/build}")
 rounds=${2:-5}
 
 bash "$here/scripts/build.sh" "$build"
-export WINEPREFIX="$build/wineprefix"
-trap 'wineserver -k >/dev/null 2>&1 || true' EXIT
+. "$here/scripts/bench-prefix.sh" setup
 "$build/wine-run.sh" cmd /c exit 0 >/dev/null
 wineserver -p >/dev/null 2>&1 || true  # kept running between the rounds
 

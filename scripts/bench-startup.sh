@@ -11,7 +11,7 @@ build=${2:-$here/build}
 
 bash "$here/scripts/build.sh" "$build"
 . "$here/scripts/xvfb.sh"
-trap 'WINEPREFIX="$build/wineprefix" wineserver -k >/dev/null 2>&1 || true; [ -n "${qv_xvfb_pid:-}" ] && kill "$qv_xvfb_pid" 2>/dev/null || true' EXIT
+. "$here/scripts/bench-prefix.sh" startup
 win="Z:$build"
 "$build/wine-run.sh" "$build/tests/benchmarks/startup_benchmark.exe" "$rounds" \
   "$win/configurator/QuorvantisVanto_1.exe" \

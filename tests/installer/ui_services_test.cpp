@@ -13,6 +13,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string.h>
+
+#include <atomic>
 #include <string>
 
 namespace {
@@ -208,16 +211,85 @@ TEST_F(UiServices, PumpTurnsF3IntoTheCancelCommandAndQuitIntoAbort) {
     MainWindow = NULL;
 }
 
-// Presses a button of setup's message box as soon as it is shown.
+// setup's message box shown by the given thread.  Only that thread's windows
+// are looked at: setup.exe, run by the end-to-end tests on the same desktop,
+// shows boxes with the same caption, one of them the restart question, whose
+// Yes would end the whole Wine session.
+HWND SetupBoxOf(DWORD thread) {
+    HWND found = NULL;
+    EnumThreadWindows(
+        thread,
+        [](HWND w, LPARAM lp) -> BOOL {
+            char caption[16];
+            if (!GetWindowTextA(w, caption, sizeof caption) || strcmp(caption, "Setup...") != 0) return TRUE;
+            *reinterpret_cast<HWND*>(lp) = w;
+            return FALSE;
+        },
+        reinterpret_cast<LPARAM>(&found));
+    return found;
+}
+
+// Another program's question with setup's caption: setup.exe's restart
+// question as the end-to-end tests show it during a full test run (its Yes
+// restarts Windows, which under Wine carries out and clears the restart list
+// of the whole prefix).  It comes up in front of setup's box as soon as that
+// box is shown.  Should it be answered, it answers setup's box with Cancel,
+// so that the case fails instead of waiting for ever.
+class ForeignSetupBox {
+public:
+    ForeignSetupBox() : owner_(GetCurrentThreadId()) {
+        thread_ = CreateThread(NULL, 0, &ForeignSetupBox::Show, this, 0, &id_);
+    }
+    ~ForeignSetupBox() {
+        closing_ = true;
+        if (HWND box = SetupBoxOf(id_)) PostMessageA(box, WM_COMMAND, IDNO, 0);
+        if (thread_) {
+            WaitForSingleObject(thread_, 10000);
+            CloseHandle(thread_);
+        }
+    }
+    bool up() const { return SetupBoxOf(id_) != NULL; }
+    bool wasShown() const { return shown_; }
+    bool pressed() const { return pressed_; }
+
+private:
+    static DWORD WINAPI Show(void* self) {
+        ForeignSetupBox* box = static_cast<ForeignSetupBox*>(self);
+        while (!box->closing_ && !SetupBoxOf(box->owner_)) Sleep(1);
+        if (box->closing_) return 0;
+        box->shown_ = true;
+        MessageBoxA(NULL,
+                    "Um die Installation abzuschliessen muss Ihr Rechner neu gestartet werden.\r\n"
+                    "Moechten Sie jetzt neu starten?",
+                    "Setup...", MB_YESNO | MB_ICONQUESTION | MB_TOPMOST);
+        if (!box->closing_) {
+            box->pressed_ = true;
+            if (HWND own = SetupBoxOf(box->owner_)) PostMessageA(own, WM_COMMAND, IDCANCEL, 0);
+        }
+        return 0;
+    }
+
+    DWORD owner_;
+    DWORD id_ = 0;
+    HANDLE thread_ = NULL;
+    std::atomic<bool> closing_{false};
+    std::atomic<bool> shown_{false};
+    std::atomic<bool> pressed_{false};
+};
+
+// Presses a button of setup's message box as soon as it is shown (and the
+// other program's box, if there is one, has come up in front of it).
 struct BoxPress {
     WPARAM command;
     std::string buttons;  // the texts of the buttons, seen by the timer
+    const ForeignSetupBox* other;
 };
 BoxPress* pendingPress;
 
 void CALLBACK PressInBox(HWND, UINT, UINT_PTR timer, DWORD) {
-    HWND box = FindWindowA(NULL, "Setup...");
-    if (!box || !pendingPress) return;
+    HWND box = SetupBoxOf(GetCurrentThreadId());
+    const ForeignSetupBox* other = pendingPress ? pendingPress->other : NULL;
+    if (!box || !pendingPress || (other && !other->up() && !other->pressed())) return;
     KillTimer(NULL, timer);
     for (int id : {6, 7, 9}) {
         HWND button = GetDlgItem(box, id);
@@ -241,15 +313,18 @@ TEST_F(UiServices, MessageBoxButtonsAndAnswers) {
         {MB_YESNO, IDCANCEL, 7, "6=&Ja 7=&Nein 9=&Hilfe "},  // Escape or the close box: No
         {0, 6, 6, "6=&OK 9=&Hilfe "},
     };
+    ForeignSetupBox other;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.buttons + std::to_string(c.press));
-        BoxPress press = {c.press, ""};
+        BoxPress press = {c.press, "", &other};
         pendingPress = &press;
         SetTimer(NULL, 0, 20, PressInBox);
         EXPECT_EQ(ShowMessageBox(NULL, "Frage an den Benutzer?", c.flags, 8019), c.result);
         EXPECT_EQ(press.buttons, c.buttons);
         pendingPress = NULL;
     }
+    EXPECT_TRUE(other.wasShown());
+    EXPECT_FALSE(other.pressed()) << "the other program's question was answered";
 }
 
 // The script's layout of a dialog, seen on the progress dialog of the English

@@ -1,10 +1,11 @@
 // The amplifier simulator for Windows test programs under Wine: starts the
 // native program tools/ampsim with the given switches, makes its
-// pseudo-terminal reachable as a COM port of the build's Wine prefix, and
+// pseudo-terminal reachable as a COM port of the Wine prefix it runs in, and
 // stops it again by its process id.
 //
 // How the port is mapped: the simulator's own --link makes
-// <prefix>/dosdevices/comN a symbolic link to its terminal. Wine 8 resolves
+// <prefix>/dosdevices/comN (in the prefix the program runs in) a symbolic
+// link to its terminal. Wine 8 resolves
 // "\\.\COMN" through that folder at every open, so the port is usable at
 // once, and the link survives restarts of the Wine session. The other way,
 // a value under HKLM\Software\Wine\Ports, is read only when the session
@@ -25,6 +26,7 @@
 #include <windows.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <algorithm>
 #include <string>
 
@@ -175,7 +177,14 @@ public:
     }
 
 private:
-    static std::string unixPath(const std::string& name) { return std::string(QV_WINEPREFIX_UNIX) + "/" + name; }
+    // Below the Wine prefix this program runs in (Wine hands the Linux
+    // environment, WINEPREFIX among it, to the Windows program): the build
+    // tree's, or one of a test's or a benchmark's own.
+    static std::string unixPath(const std::string& name)
+    {
+        const char* prefix = std::getenv("WINEPREFIX");
+        return std::string(prefix && *prefix ? prefix : QV_WINEPREFIX_UNIX) + "/" + name;
+    }
     static std::string windowsPath(int number, const std::string& suffix)
     {
         return "Z:" + unixPath("ampsim-" + std::to_string(number) + "." + suffix);
