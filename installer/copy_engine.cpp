@@ -1,7 +1,6 @@
 #include "copy_engine.h"
 
 #include <lzexpand.h>
-#include <stdlib.h>
 #include <string.h>
 #include <winver.h>
 
@@ -19,6 +18,7 @@
 #include "setup_state.h"
 #include "text.h"
 #include "ui.h"
+#include "windows_folders.h"
 
 const char DiskIds[] = "123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ";
 
@@ -96,8 +96,6 @@ CopyDialogHook SetCopyDialogHook(CopyDialogHook hook)
     return previous;
 }
 
-static void ForgetWindowsFolders();
-
 void ResetCopyEngine()
 {
     CurrentDiskId = 0;
@@ -117,17 +115,6 @@ static void NoteFailure(DWORD error)
 }
 
 // ---- Small helpers --------------------------------------------------------------
-
-// "folder\name" into out; 0 when it does not fit (nothing is cut silently).
-static int JoinPath(char* out, size_t size, const char* folder, const char* name)
-{
-    if (!CopyText(out, size, folder))
-        return 0;
-    size_t length = strlen(out);
-    if (length && out[length - 1] != '\\' && out[length - 1] != '/' && !AppendChar(out, size, '\\'))
-        return 0;
-    return AppendText(out, size, name);
-}
 
 // The folder part of a source path or pattern into out: empty for a bare
 // name, which names a file of the working folder (the name is no folder).
@@ -188,102 +175,6 @@ static void ToSystemTime(const FILETIME* time, SYSTEMTIME* out)
 {
     ZeroMemory(out, sizeof *out);
     FileTimeToSystemTime(time, out);  // the times are shown as stored (UTC)
-}
-
-// ---- Files of the Windows and system folders ------------------------------------------
-
-// The names in the Windows and system folders (long and short forms),
-// lower-cased and sorted, read once per run: whether a file of a name exists
-// there is asked for every file installed, and Wine answers a name that is
-// missing by reading the whole folder each time.
-static char* WindowsFolderText = NULL;
-static size_t WindowsFolderTextUsed = 0, WindowsFolderTextSize = 0;
-static char** WindowsFolderNames = NULL;
-static size_t WindowsFolderNameCount = 0;
-
-static void ForgetWindowsFolders()
-{
-    if (WindowsFolderText)
-        LocalFree(WindowsFolderText);
-    if (WindowsFolderNames)
-        LocalFree(WindowsFolderNames);
-    WindowsFolderText = NULL;
-    WindowsFolderNames = NULL;
-    WindowsFolderTextUsed = WindowsFolderTextSize = WindowsFolderNameCount = 0;
-}
-
-static int AddWindowsFolderName(const char* name)
-{
-    size_t size = strlen(name) + 1;
-    if (WindowsFolderTextUsed + size > WindowsFolderTextSize) {
-        size_t grown = 2 * WindowsFolderTextSize + size + 65536;
-        char* text = (char*)(WindowsFolderText ? LocalReAlloc(WindowsFolderText, grown, LMEM_MOVEABLE)
-                                               : LocalAlloc(LMEM_FIXED, grown));
-        if (!text)
-            return 0;
-        WindowsFolderText = text;
-        WindowsFolderTextSize = grown;
-    }
-    char* copy = WindowsFolderText + WindowsFolderTextUsed;
-    memcpy(copy, name, size);
-    CharLowerBuffA(copy, (DWORD)(size - 1));
-    WindowsFolderTextUsed += size;
-    ++WindowsFolderNameCount;
-    return 1;
-}
-
-static int AddWindowsFolder(UINT (WINAPI* folderOf)(LPSTR, UINT))
-{
-    char folder[MAX_PATH + 1], pattern[MAX_PATH + 1];
-    UINT length = folderOf(folder, sizeof folder);
-    if (!length || length >= sizeof folder || !JoinPath(pattern, sizeof pattern, folder, "*"))
-        return 0;
-    WIN32_FIND_DATAA found;
-    HANDLE search = FindFirstFileA(pattern, &found);
-    if (search == INVALID_HANDLE_VALUE)
-        return GetLastError() == ERROR_FILE_NOT_FOUND;
-    int listed = 1;
-    do {
-        listed = AddWindowsFolderName(found.cFileName) &&
-                 (!found.cAlternateFileName[0] || AddWindowsFolderName(found.cAlternateFileName));
-    } while (listed && FindNextFileA(search, &found));
-    FindClose(search);
-    return listed;
-}
-
-static int CompareNames(const void* a, const void* b)
-{
-    return strcmp(*(char* const*)a, *(char* const*)b);
-}
-
-static int ListWindowsFolders()
-{
-    if (!AddWindowsFolder(GetWindowsDirectoryA) || !AddWindowsFolder(GetSystemDirectoryA))
-        return 0;
-    WindowsFolderNames = (char**)LocalAlloc(LMEM_FIXED, (WindowsFolderNameCount + 1) * sizeof(char*));
-    if (!WindowsFolderNames)
-        return 0;
-    char* name = WindowsFolderText;
-    for (size_t i = 0; i < WindowsFolderNameCount; ++i, name += strlen(name) + 1)
-        WindowsFolderNames[i] = name;
-    qsort(WindowsFolderNames, WindowsFolderNameCount, sizeof(char*), CompareNames);
-    return 1;
-}
-
-// 1 when the Windows or the system folder may hold a file of this name (also
-// when they could not be listed).
-static int IsInWindowsFolders(const char* name)
-{
-    if (!WindowsFolderNames && !ListWindowsFolders()) {
-        ForgetWindowsFolders();
-        return 1;
-    }
-    char lower[MAX_PATH + 1];
-    if (!CopyText(lower, sizeof lower, name))
-        return 1;
-    CharLowerBuffA(lower, (DWORD)strlen(lower));
-    const char* key = lower;
-    return bsearch(&key, WindowsFolderNames, WindowsFolderNameCount, sizeof(char*), CompareNames) != NULL;
 }
 
 // ---- File versions ----------------------------------------------------------------
@@ -944,25 +835,50 @@ static int AskVersionConflict(DWORD vif, const char* source, const FILETIME* sou
     return SetupBox(NULL, text, LoadText(IDS_CONFLICT_CAPTION, caption), MB_YESNO | MB_ICONQUESTION) == IDYES;
 }
 
-int InstallSingleFile(const char* sourcePath, const char* targetFolder, CopyCallbackProc callback)
-{
-    if (ContainsNoCase(sourcePath, ".ZIP"))
-        return UnzipArchive(sourcePath, targetFolder, callback);
+// ---- One file, step by step -----------------------------------------------------------
 
+// One file being installed: its names, what is known of its source and
+// target, and the result bits of the version installation as the steps
+// change them.
+struct FileInstall
+{
+    const char* targetFolder;
+    char source[MAX_PATH + 1];         // full path; the '_' name when the source is found under it
+    char target[MAX_PATH + 1];         // the target folder joined with the source's name
+    int targetFound;                   // the target path exists (a file or a folder)
+    int targetIsFile;
+    FILETIME targetTime;               // the target file's last-write time; 0 when there is none
+    WIN32_FILE_ATTRIBUTE_DATA sourceData;
+    int lzName;                        // the source was found under its LZ '_' name
+    char verSource[MAX_PATH + 1];      // the source as the version functions take it
+    char sourceName[MAX_PATH + 1];     // ... its file name
+    char sourceFolder[MAX_PATH + 1];   // ... and its folder
+    char destName[MAX_PATH + 1];       // the name the file is installed under
+    char currentFolder[MAX_PATH + 1];  // where VerFindFileA found a copy; empty for none
+    char destFolder[MAX_PATH + 1];     // where the file goes
+    char installed[MAX_PATH + 1];      // where the file is now
+    char tempName[MAX_PATH + 1];       // the temporary copy in destFolder; empty for none
+    DWORD vif;                         // result bits as VerInstallFileA gives them
+    DWORD installError;                // the Windows error of the last installing call
+};
+
+// The source's full path, the target path and what exists of both; the
+// source may be found in its LZ-compressed form, whose name ends in '_'.
+// CopyNoError, or the code of the failure with its Windows error set.
+static int FindSourceAndTarget(FileInstall* f, const char* sourcePath)
+{
     // A source named relative to the working folder is taken with its full
     // path, so that the version functions get a source folder.  A full path
     // that does not fit is a path error (Windows gives the length it would
     // need, Wine fails with ERROR_FILENAME_EXCED_RANGE).
-    char source[MAX_PATH + 1];
-    DWORD fullLength = sourcePath[0] ? GetFullPathNameA(sourcePath, sizeof source, source, NULL) : 0;
-    if (fullLength >= sizeof source || (!fullLength && GetLastError() == ERROR_FILENAME_EXCED_RANGE)) {
+    DWORD fullLength = sourcePath[0] ? GetFullPathNameA(sourcePath, sizeof f->source, f->source, NULL) : 0;
+    if (fullLength >= sizeof f->source || (!fullLength && GetLastError() == ERROR_FILENAME_EXCED_RANGE)) {
         SetLastError(ERROR_FILENAME_EXCED_RANGE);
         return CopyPathNotFound;
     }
     if (!fullLength)
-        CopyText(source, sizeof source, sourcePath);
-    char target[MAX_PATH + 1];
-    if (!JoinPath(target, sizeof target, targetFolder, GetFileNamePart(source))) {
+        CopyText(f->source, sizeof f->source, sourcePath);
+    if (!JoinPath(f->target, sizeof f->target, f->targetFolder, GetFileNamePart(f->source))) {
         SetLastError(ERROR_FILENAME_EXCED_RANGE);
         return CopyWriteFault;
     }
@@ -970,191 +886,258 @@ int InstallSingleFile(const char* sourcePath, const char* targetFolder, CopyCall
     // version question.  A target held open by another process is there all
     // the same: the flags and the question apply to it.
     WIN32_FILE_ATTRIBUTE_DATA targetData;
-    int targetFound = GetFileAttributesExA(target, GetFileExInfoStandard, &targetData);
-    int targetIsFile = targetFound && !(targetData.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY);
-    FILETIME targetTime = {0, 0};
-    if (targetIsFile)
-        targetTime = targetData.ftLastWriteTime;
+    f->targetFound = GetFileAttributesExA(f->target, GetFileExInfoStandard, &targetData);
+    f->targetIsFile = f->targetFound && !(targetData.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY);
+    if (f->targetIsFile)
+        f->targetTime = targetData.ftLastWriteTime;
 
-    // The source, or its LZ-compressed form whose name ends in '_'.
-    if (!source[0])
+    if (!f->source[0])
         return CopyFileNotFound;
-    WIN32_FILE_ATTRIBUTE_DATA sourceData;
-    int lzName = 0;
-    if (!GetFileAttributesExA(source, GetFileExInfoStandard, &sourceData) ||
-        (sourceData.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) {
+    if (!GetFileAttributesExA(f->source, GetFileExInfoStandard, &f->sourceData) ||
+        (f->sourceData.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) {
         DWORD error = GetLastError();
-        source[strlen(source) - 1] = '_';
-        if (!GetFileAttributesExA(source, GetFileExInfoStandard, &sourceData) ||
-            (sourceData.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) {
+        f->source[strlen(f->source) - 1] = '_';
+        if (!GetFileAttributesExA(f->source, GetFileExInfoStandard, &f->sourceData) ||
+            (f->sourceData.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) {
             SetLastError(error);
             return CopyFileNotFound;
         }
-        lzName = 1;
+        f->lzName = 1;
     }
-    FILETIME sourceTime = sourceData.ftLastWriteTime;
-    LONGLONG sourceSize = ((LONGLONG)sourceData.nFileSizeHigh << 32) | sourceData.nFileSizeLow;
+    return CopyNoError;
+}
 
-    callback(CopyCbProgress, 0, NULL);
-
+// The date decision, asked again when the user cancels it but does not end
+// setup.  1 to install; 0 when the file is not installed, with the result in
+// *result: kept (and logged so) or setup ended.
+static int DecideToInstall(const FileInstall* f, int* result)
+{
     for (;;) {
-        int answer = DecideOverwrite(target, targetIsFile ? &targetTime : NULL, &sourceTime);
+        const FILETIME* targetTime = f->targetIsFile ? &f->targetTime : NULL;
+        int answer = DecideOverwrite(f->target, targetTime, &f->sourceData.ftLastWriteTime);
         if (answer == IDNO) {
             if (!(CurrentFileFlags & FileSysDll))
-                WriteLogEntry(LogFileKept, target);
-            return CopyNoError;
+                WriteLogEntry(LogFileKept, f->target);
+            *result = CopyNoError;
+            return 0;
         }
         if (answer != IDCANCEL)
-            break;
+            return 1;
         if (AskYesNo(MainWindow, IDS_QUIT_QUESTION)) {
             AbortFlag = 1;
-            return CopyFailed;
+            *result = CopyFailed;
+            return 0;
         }
     }
+}
 
-    if (sourceSize > BlockCopyThreshold && !lzName)
-        return CopyPlainFile(source, targetFolder, callback);
-
-    // The names for the version functions: the short form on Windows 95/98/ME.
-    char verSource[MAX_PATH + 1];
-    if (!IsWindows9x() || !GetShortPathNameA(source, verSource, sizeof verSource))
-        CopyText(verSource, sizeof verSource, source);
-    char sourceName[MAX_PATH + 1], sourceFolder[MAX_PATH + 1];
-    CopyText(sourceName, sizeof sourceName, GetFileNamePart(verSource));
-    CopyText(sourceFolder, sizeof sourceFolder, verSource);
-    StripFileName(sourceFolder);
+// The names the version functions take (the short form on Windows 95/98/ME)
+// and the folder the file goes to: where VerFindFileA wants it, or the target
+// folder.
+static void ChooseDestination(FileInstall* f)
+{
+    if (!IsWindows9x() || !GetShortPathNameA(f->source, f->verSource, sizeof f->verSource))
+        CopyText(f->verSource, sizeof f->verSource, f->source);
+    CopyText(f->sourceName, sizeof f->sourceName, GetFileNamePart(f->verSource));
+    CopyText(f->sourceFolder, sizeof f->sourceFolder, f->verSource);
+    StripFileName(f->sourceFolder);
     // The installed name: the source's own name, or the target's for an LZ
     // source found under its '_' name.
-    char destName[MAX_PATH + 1];
-    CopyText(destName, sizeof destName, lzName ? GetFileNamePart(target) : sourceName);
+    CopyText(f->destName, sizeof f->destName, f->lzName ? GetFileNamePart(f->target) : f->sourceName);
 
-    char currentFolder[MAX_PATH + 1] = "", destFolder[MAX_PATH + 1] = "";
-    int elsewhere = (CurrentFileFlags & FileSysDll) || lzName || targetFound || IsInWindowsFolders(destName);
+    int elsewhere = (CurrentFileFlags & FileSysDll) || f->lzName || f->targetFound || IsInWindowsFolders(f->destName);
     if (elsewhere) {
-        UINT currentLength = sizeof currentFolder, destLength = sizeof destFolder;
+        UINT currentLength = sizeof f->currentFolder, destLength = sizeof f->destFolder;
         char appFolder[MAX_PATH + 1];
-        CopyText(appFolder, sizeof appFolder, targetFolder);
-        VerFindFileA((CurrentFileFlags & FileSysDll) ? VFFF_ISSHAREDFILE : 0, destName, NULL, appFolder,
-                     currentFolder, &currentLength, destFolder, &destLength);
+        CopyText(appFolder, sizeof appFolder, f->targetFolder);
+        VerFindFileA((CurrentFileFlags & FileSysDll) ? VFFF_ISSHAREDFILE : 0, f->destName, NULL, appFolder,
+                     f->currentFolder, &currentLength, f->destFolder, &destLength);
     }
     // Otherwise no copy exists in the target, Windows or system folder, which
     // is VerFindFileA's answer "none, install into the target folder".
-    if (!destFolder[0])
-        CopyText(destFolder, sizeof destFolder, targetFolder);
-    if (lstrcmpiA(destFolder, targetFolder) != 0)
+    if (!f->destFolder[0])
+        CopyText(f->destFolder, sizeof f->destFolder, f->targetFolder);
+    if (lstrcmpiA(f->destFolder, f->targetFolder) != 0)
         ForgetWindowsFolders();  // a file may go there now
+}
 
-    char tempName[MAX_PATH + 1] = "";
-    UINT tempLength = sizeof tempName;
-    DWORD vif = NotCopiedHere;
-    if (!currentFolder[0] && !lzName) {
+// Installs the file into its destination folder and gives it its long name;
+// tempName then names the temporary copy the installation left, if any.
+static void InstallVersioned(FileInstall* f)
+{
+    UINT tempLength = sizeof f->tempName;
+    f->vif = NotCopiedHere;
+    if (!f->currentFolder[0] && !f->lzName) {
         // No copy of the file exists yet, so there is no version to compare:
         // a plain copy does what VerInstallFileA would do, several times
         // faster (Wine's copies through LZ in small blocks).
-        vif = CopyNewFile(source, &sourceData, destFolder, destName);
+        f->vif = CopyNewFile(f->source, &f->sourceData, f->destFolder, f->destName);
     }
-    if (vif == NotCopiedHere) {
-        vif = VerInstallFileA(VIFF_DONTDELETEOLD | ((CurrentFileFlags & FileOverwriteAlways) ? VIFF_FORCEINSTALL : 0),
-                                sourceName, destName, sourceFolder, destFolder, currentFolder, tempName, &tempLength);
+    if (f->vif == NotCopiedHere) {
+        DWORD force = (CurrentFileFlags & FileOverwriteAlways) ? VIFF_FORCEINSTALL : 0;
+        f->vif = VerInstallFileA(VIFF_DONTDELETEOLD | force, f->sourceName, f->destName, f->sourceFolder,
+                                 f->destFolder, f->currentFolder, f->tempName, &tempLength);
     }
-    DWORD installError = GetLastError();
+    f->installError = GetLastError();
 
-    char installed[MAX_PATH + 1];  // where the file is now
-    JoinPath(installed, sizeof installed, destFolder, destName);
-    if (!(vif & (VifInUseBits | VifConflictBits | VIF_CANNOTREADSRC | VIF_OUTOFSPACE | VIF_OUTOFMEMORY |
-                 VIF_CANNOTCREATE)) &&
-        lstrcmpiA(destName, GetFileNamePart(target)) != 0 && (CurrentFileFlags & FileSysDll) == 0) {
+    JoinPath(f->installed, sizeof f->installed, f->destFolder, f->destName);
+    if (!(f->vif & (VifInUseBits | VifConflictBits | VIF_CANNOTREADSRC | VIF_OUTOFSPACE | VIF_OUTOFMEMORY |
+                    VIF_CANNOTCREATE)) &&
+        lstrcmpiA(f->destName, GetFileNamePart(f->target)) != 0 && (CurrentFileFlags & FileSysDll) == 0) {
         // Installed under its short name (Windows 95/98/ME): give it its name.
-        MoveFileA(installed, target);
-        CopyText(installed, sizeof installed, target);
+        MoveFileA(f->installed, f->target);
+        CopyText(f->installed, sizeof f->installed, f->target);
     }
 
     // Wine gives the temporary name with a leading backslash.
-    if (tempName[0] == '\\')
-        memmove(tempName, tempName + 1, strlen(tempName));
+    if (f->tempName[0] == '\\')
+        memmove(f->tempName, f->tempName + 1, strlen(f->tempName));
+}
 
-    char tempPath[MAX_PATH + 1] = "";
-    if (vif & VifInUseBits) {
-        if (!(vif & (VIF_SRCOLD | VIF_TEMPFILE)) && !(CurrentFileFlags & FileOverwriteNever) &&
-            MakeTempCopy(verSource, destFolder, tempName, sizeof tempName))
-            vif |= VIF_TEMPFILE;
-        JoinPath(tempPath, sizeof tempPath, destFolder, tempName);
-        if ((vif & VIF_TEMPFILE) && !(vif & VIF_SRCOLD) && CompareFileVersions(tempPath, installed) < 0)
-            vif |= VIF_SRCOLD;
-    }
+// Makes the temporary copy in the destination folder, unless there is one.
+static void MakeTempCopyOnce(FileInstall* f)
+{
+    if (!(f->vif & VIF_TEMPFILE) && MakeTempCopy(f->verSource, f->destFolder, f->tempName, sizeof f->tempName))
+        f->vif |= VIF_TEMPFILE;
+}
 
-    if (vif & VifConflictBits) {
-        DWORD flags = CurrentFileFlags;
-        int force = 0;
-        if (!(flags & FileOverwriteNever)) {
-            if ((flags & FileVer) && (vif & VifConflictBits) == VIF_MISMATCH)
-                force = 1;
-            else if (flags & FileOverwriteAlways)
-                force = 1;
-            else if (!(flags & FileVer))
-                force = AskVersionConflict(vif, source, &sourceTime, target, &targetTime);
-        }
-        if (force) {
-            if (!(vif & VIF_TEMPFILE) && MakeTempCopy(verSource, destFolder, tempName, sizeof tempName))
-                vif |= VIF_TEMPFILE;
-            if (vif & VIF_TEMPFILE) {
-                vif = ForceTempCopy(destFolder, tempName, destName);
-                installError = GetLastError();
-            }
-        }
-    }
+// A file in use or protected where the file goes: the temporary copy that is
+// to replace it is made (not for a source already known to be older, nor for
+// a file never to be replaced), and counts as older when its version is
+// lower than the installed file's.
+static void PrepareInUseCopy(FileInstall* f)
+{
+    if (!(f->vif & VifInUseBits))
+        return;
+    if (!(f->vif & VIF_SRCOLD) && !(CurrentFileFlags & FileOverwriteNever))
+        MakeTempCopyOnce(f);
+    char tempPath[MAX_PATH + 1];
+    JoinPath(tempPath, sizeof tempPath, f->destFolder, f->tempName);
+    if ((f->vif & VIF_TEMPFILE) && !(f->vif & VIF_SRCOLD) && CompareFileVersions(tempPath, f->installed) < 0)
+        f->vif |= VIF_SRCOLD;
+}
 
-    if ((vif & VifInUseBits) && !(vif & VIF_SRCOLD) && !(CurrentFileFlags & FileOverwriteNever)) {
-        if (!(vif & VIF_TEMPFILE) && MakeTempCopy(verSource, destFolder, tempName, sizeof tempName))
-            vif |= VIF_TEMPFILE;
-        if (vif & VIF_TEMPFILE) {
-            JoinPath(tempPath, sizeof tempPath, destFolder, tempName);
-            // A read-only target is replaced like one in use; the new file
-            // keeps the source's attributes.
-            ReplaceFileOrDefer(installed, tempPath);
-            vif &= ~(VIF_TEMPFILE | VifInUseBits);
-        }
+// A version conflict: the temporary copy is forced in when the flags say so
+// or the user answers Yes, never for a file that is never to be replaced.
+static void ResolveVersionConflict(FileInstall* f)
+{
+    if (!(f->vif & VifConflictBits))
+        return;
+    DWORD flags = CurrentFileFlags;
+    int force = 0;
+    if (!(flags & FileOverwriteNever)) {
+        if ((flags & FileVer) && (f->vif & VifConflictBits) == VIF_MISMATCH)
+            force = 1;
+        else if (flags & FileOverwriteAlways)
+            force = 1;
+        else if (!(flags & FileVer))
+            force = AskVersionConflict(f->vif, f->source, &f->sourceData.ftLastWriteTime, f->target, &f->targetTime);
     }
+    if (!force)
+        return;
+    MakeTempCopyOnce(f);
+    if (f->vif & VIF_TEMPFILE) {
+        f->vif = ForceTempCopy(f->destFolder, f->tempName, f->destName);
+        f->installError = GetLastError();
+    }
+}
 
-    // The result, and the Windows error that the copy-error dialog shows for
-    // it (what VerInstallFileA leaves as the last error says little).
-    int result = CopyNoError;
-    DWORD resultError = installError;
-    if (vif & VifConflictBits) {
-        result = CopyNoError;
-    } else if ((vif & (VIF_CANNOTDELETE | VIF_SHARINGVIOLATION)) && (CurrentFileFlags & FileAnyVersion)) {
-        result = CopyNoError;
-    } else if (vif & VifBusyBits) {
-        result = CopyInUse;
-        resultError = (vif & VIF_WRITEPROT) ? ERROR_WRITE_PROTECT
-                      : (vif & VIF_ACCESSVIOLATION) ? ERROR_ACCESS_DENIED : ERROR_SHARING_VIOLATION;
-    } else if (vif & VIF_CANNOTREADSRC) {
-        result = CopyFileNotFound;
-        resultError = ERROR_FILE_NOT_FOUND;
-    } else if (vif & VIF_OUTOFSPACE) {
-        result = CopyWriteFault;
-        resultError = ERROR_DISK_FULL;
-    } else if (vif & VIF_OUTOFMEMORY) {
-        result = CopyOutOfMemory;
-        resultError = ERROR_NOT_ENOUGH_MEMORY;
-    } else if (vif & (VIF_CANNOTCREATE | VIF_CANNOTRENAME)) {
-        result = CopyWriteFault;
-        if (!resultError || resultError == ERROR_ALREADY_EXISTS)
-            resultError = ERROR_WRITE_FAULT;
+// A file still in use or protected is replaced by the temporary copy through
+// the file-replacement functions, now or at the next restart.
+static void ReplaceInUse(FileInstall* f)
+{
+    if (!(f->vif & VifInUseBits) || (f->vif & VIF_SRCOLD) || (CurrentFileFlags & FileOverwriteNever))
+        return;
+    MakeTempCopyOnce(f);
+    if (f->vif & VIF_TEMPFILE) {
+        char tempPath[MAX_PATH + 1];
+        JoinPath(tempPath, sizeof tempPath, f->destFolder, f->tempName);
+        // A read-only target is replaced like one in use; the new file keeps
+        // the source's attributes.
+        ReplaceFileOrDefer(f->installed, tempPath);
+        f->vif &= ~(VIF_TEMPFILE | VifInUseBits);
     }
+}
 
-    if (vif & VIF_TEMPFILE) {
-        if (JoinPath(tempPath, sizeof tempPath, destFolder, tempName) && tempName[0])
-            DeleteFileA(tempPath);
-        vif &= ~VIF_TEMPFILE;
+// The result for the bits left, and in *error the Windows error that the
+// copy-error dialog shows for it (what VerInstallFileA leaves as the last
+// error says little).
+static int ResultOfInstall(const FileInstall* f, DWORD* error)
+{
+    DWORD vif = f->vif;
+    *error = f->installError;
+    if (vif & VifConflictBits)
+        return CopyNoError;
+    if ((vif & (VIF_CANNOTDELETE | VIF_SHARINGVIOLATION)) && (CurrentFileFlags & FileAnyVersion))
+        return CopyNoError;
+    if (vif & VifBusyBits) {
+        *error = (vif & VIF_WRITEPROT) ? ERROR_WRITE_PROTECT
+                 : (vif & VIF_ACCESSVIOLATION) ? ERROR_ACCESS_DENIED : ERROR_SHARING_VIOLATION;
+        return CopyInUse;
     }
+    if (vif & VIF_CANNOTREADSRC) {
+        *error = ERROR_FILE_NOT_FOUND;
+        return CopyFileNotFound;
+    }
+    if (vif & VIF_OUTOFSPACE) {
+        *error = ERROR_DISK_FULL;
+        return CopyWriteFault;
+    }
+    if (vif & VIF_OUTOFMEMORY) {
+        *error = ERROR_NOT_ENOUGH_MEMORY;
+        return CopyOutOfMemory;
+    }
+    if (vif & (VIF_CANNOTCREATE | VIF_CANNOTRENAME)) {
+        if (!*error || *error == ERROR_ALREADY_EXISTS)
+            *error = ERROR_WRITE_FAULT;
+        return CopyWriteFault;
+    }
+    return CopyNoError;
+}
+
+// Deletes a temporary copy that was not used.
+static void DeleteTempCopy(FileInstall* f)
+{
+    if (!(f->vif & VIF_TEMPFILE))
+        return;
+    char tempPath[MAX_PATH + 1];
+    if (JoinPath(tempPath, sizeof tempPath, f->destFolder, f->tempName) && f->tempName[0])
+        DeleteFileA(tempPath);
+    f->vif &= ~VIF_TEMPFILE;
+}
+
+int InstallSingleFile(const char* sourcePath, const char* targetFolder, CopyCallbackProc callback)
+{
+    if (ContainsNoCase(sourcePath, ".ZIP"))
+        return UnzipArchive(sourcePath, targetFolder, callback);
+
+    FileInstall f = {};
+    f.targetFolder = targetFolder;
+    int result = FindSourceAndTarget(&f, sourcePath);
+    if (result)
+        return result;
+    callback(CopyCbProgress, 0, NULL);
+    if (!DecideToInstall(&f, &result))
+        return result;
+    LONGLONG sourceSize = ((LONGLONG)f.sourceData.nFileSizeHigh << 32) | f.sourceData.nFileSizeLow;
+    if (sourceSize > BlockCopyThreshold && !f.lzName)
+        return CopyPlainFile(f.source, targetFolder, callback);
+
+    ChooseDestination(&f);
+    InstallVersioned(&f);
+    PrepareInUseCopy(&f);
+    ResolveVersionConflict(&f);
+    ReplaceInUse(&f);
+    DWORD error;
+    result = ResultOfInstall(&f, &error);
+    DeleteTempCopy(&f);
     if (result) {
-        SetLastError(resultError);
+        SetLastError(error);
         return result;
     }
     if (!(CurrentFileFlags & FileSysDll))
-        WriteLogEntry(LogFileInstalled, target);
-    if (vif == 0 && (CurrentFileFlags & FileDllSelfRegister))
-        SelfRegisterDll(installed);  // where the file was installed, also for a system DLL
+        WriteLogEntry(LogFileInstalled, f.target);
+    if (f.vif == 0 && (CurrentFileFlags & FileDllSelfRegister))
+        SelfRegisterDll(f.installed);  // where the file was installed, also for a system DLL
     return CopyNoError;
 }

@@ -31,29 +31,34 @@ enum { BarRangeOffset = 0, BarPosOffset = 4 };
 const COLORREF kBarColour = RGB(0, 0, 255);
 const COLORREF kBarTextColour = RGB(255, 255, 255);
 
-LRESULT SendToBar(UINT message, int n) {
-    if (!progressDialog) return 0;
-    return SendDlgItemMessageA(progressDialog, kBarId, message, static_cast<WPARAM>(n), 0);
-}
-
 // What the bar shows for its range and position: the percentage and the
-// pixel column where its colours swap.
+// pixel column where its colours swap.  `right` is the inner right edge (the
+// client area less the frame).  A range of 0 counts as 1, a position above
+// the range as the range.
 struct BarFace {
     int percent;
     int split;
 };
 
-BarFace FaceOf(HWND bar) {
-    RECT r;
-    GetClientRect(bar, &r);
-    InflateRect(&r, -1, -1);
-    LONG range = GetWindowLongA(bar, BarRangeOffset);
-    LONG pos = GetWindowLongA(bar, BarPosOffset);
+BarFace FaceFor(LONG range, LONG pos, LONG right) {
     if (range == 0) range = 1;
     if (pos > range) pos = range;
     BarFace face = {static_cast<int>(static_cast<LONGLONG>(pos) * 100 / range),
-                    static_cast<int>(static_cast<LONGLONG>(pos) * r.right / range) + 1};
+                    static_cast<int>(static_cast<LONGLONG>(pos) * right / range) + 1};
     return face;
+}
+
+bool SameFace(const BarFace &a, const BarFace &b) { return a.percent == b.percent && a.split == b.split; }
+
+LONG InnerRight(HWND bar) {
+    RECT r;
+    GetClientRect(bar, &r);
+    InflateRect(&r, -1, -1);
+    return r.right;
+}
+
+BarFace FaceOf(HWND bar) {
+    return FaceFor(GetWindowLongA(bar, BarRangeOffset), GetWindowLongA(bar, BarPosOffset), InnerRight(bar));
 }
 
 // The bar and the status lines are redrawn at once at most this often while
@@ -78,8 +83,7 @@ void StoreBarValue(HWND bar, int offset, LONG value) {
     if (GetWindowLongA(bar, offset) == value) return;
     BarFace before = FaceOf(bar);
     SetWindowLongA(bar, offset, value);
-    BarFace after = FaceOf(bar);
-    if (after.percent == before.percent && after.split == before.split) return;
+    if (SameFace(FaceOf(bar), before)) return;
     InvalidateRect(bar, NULL, FALSE);
     if (Due(&barPaintedAt, &barPainted)) UpdateWindow(bar);
 }
@@ -91,15 +95,12 @@ void PaintBar(HWND bar) {
     GetClientRect(bar, &r);
     FrameRect(dc, &r, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
     InflateRect(&r, -1, -1);
-    LONG range = GetWindowLongA(bar, BarRangeOffset);
-    LONG pos = GetWindowLongA(bar, BarPosOffset);
-    if (range == 0) range = 1;
-    if (pos > range) pos = range;
+    BarFace face = FaceFor(GetWindowLongA(bar, BarRangeOffset), GetWindowLongA(bar, BarPosOffset), r.right);
     char text[16];
-    FormatText(text, sizeof text, "%3d%%", static_cast<int>(static_cast<LONGLONG>(pos) * 100 / range));
+    FormatText(text, sizeof text, "%3d%%", face.percent);
     SIZE extent;
     GetTextExtentPoint32A(dc, text, 4, &extent);
-    int split = static_cast<int>(static_cast<LONGLONG>(pos) * r.right / range) + 1;
+    int split = face.split;
     int tx = (r.right - extent.cx) / 2, ty = (r.bottom - extent.cy) / 2;
     RECT left = {r.left, r.top, split, r.bottom};
     RECT right = {split, r.top, r.right, r.bottom};
@@ -143,6 +144,27 @@ void FormatKeepingTheEnd(char *text, size_t size, const char *format, va_list ar
     LocalFree(full);
 }
 
+// The bar's range and position as the copy engine and the system changes
+// set them, and the values last sent to the bar control.  The control is
+// told only when what it draws changes: the copy engine moves the bar several
+// times for every file, mostly by less than a pixel, and under Wine every
+// message to the control costs tens of microseconds.
+LONG barRange = 100, barPos = 0;
+LONG sentRange = 100, sentPos = 0;
+LONG barRight;  // the bar's inner right edge, taken when the dialog is made
+
+void ShowBar() {
+    if (SameFace(FaceFor(barRange, barPos, barRight), FaceFor(sentRange, sentPos, barRight))) return;
+    if (sentRange != barRange) {
+        sentRange = barRange;
+        SendDlgItemMessageA(progressDialog, kBarId, BarSetRange, static_cast<WPARAM>(barRange), 0);
+    }
+    if (sentPos != barPos) {
+        sentPos = barPos;
+        SendDlgItemMessageA(progressDialog, kBarId, BarSetPos, static_cast<WPARAM>(barPos), 0);
+    }
+}
+
 }  // namespace
 
 HWND OpenProgressDialog(HWND owner, UINT templateId) {
@@ -154,6 +176,11 @@ HWND OpenProgressDialog(HWND owner, UINT templateId) {
         if (progressDialog) {
             ShowWindow(progressDialog, SW_SHOWNORMAL);
             UpdateWindow(progressDialog);
+            // The new bar holds what its WM_CREATE gave it.
+            HWND bar = GetDlgItem(progressDialog, kBarId);
+            barRight = bar ? InnerRight(bar) : 0;
+            barRange = sentRange = bar ? GetWindowLongA(bar, BarRangeOffset) : 100;
+            barPos = sentPos = bar ? GetWindowLongA(bar, BarPosOffset) : 0;
         }
     }
     ProgressSetRange(100);
@@ -169,10 +196,28 @@ void CloseProgressDialog(void) {
     }
 }
 
-int ProgressSetRange(int range) { return progressDialog ? (SendToBar(BarSetRange, range), 1) : 0; }
-int ProgressSetPos(int position) { return progressDialog ? (SendToBar(BarSetPos, position), 1) : 0; }
-int ProgressStep(int step) { return progressDialog ? (SendToBar(BarStep, step), 1) : 0; }
-int ProgressGetPos(void) { return static_cast<int>(SendToBar(BarGetPos, 0)); }
+int ProgressSetRange(int range) {
+    if (!progressDialog) return 0;
+    barRange = range;
+    ShowBar();
+    return 1;
+}
+
+int ProgressSetPos(int position) {
+    if (!progressDialog) return 0;
+    barPos = position;
+    ShowBar();
+    return 1;
+}
+
+int ProgressStep(int step) {
+    if (!progressDialog) return 0;
+    barPos += step;
+    ShowBar();
+    return 1;
+}
+
+int ProgressGetPos(void) { return progressDialog ? static_cast<int>(barPos) : 0; }
 
 void ClearStatusTexts(HWND dialog) {
     if (!dialog) dialog = progressDialog;

@@ -1,12 +1,19 @@
 #!/usr/bin/env bash
-# Benchmark of installing and removing a whole product: 2,000 files in 50
-# folders (500 MiB) installed by setup.exe (driven through its pages, to its
-# closing message) and removed by sweepout.exe, side by side in each round with
-# an NSIS 3 installer of the same payload (stored, silent) and its uninstaller,
-# Wine's xcopy and native cp.  Every time is net of the program's own start:
-# the same program on an empty payload is timed right after and subtracted.
-# Prints each round, then the medians and the ratios to NSIS (aims: setup at
-# most 0.9, sweepout at most 0.7 of NSIS).  Needs about 2.5 GB of free space.
+# Benchmark of installing and removing a whole product, on two payloads of
+# 2,000 files in 50 folders (500 MiB): "small", files of 256 KiB, and "mixed",
+# shaped like a real product, where a dozen files of 16-70 MiB hold three
+# quarters of the bytes.  setup.exe (driven through its pages, to its closing
+# message) and sweepout.exe run side by side in each round with NSIS 3
+# installers of the same payload (stored, silent) and their uninstallers,
+# Wine's xcopy and native cp.  NSIS is timed twice: as it builds by default,
+# when its installer first reads and checks all of its data ("nsis-install"),
+# and with that check off, its copy work alone ("nsis-copy").  Every time is
+# net of the program's own start: the same program on an empty payload is
+# timed right after and subtracted.  What setup installed is checked file by
+# file in every round.  The payloads take turns in going first.  Prints each
+# round, then per payload the medians and the ratios (aims: setup at most 1.0
+# of NSIS's copy work, sweepout at most 0.7 of NSIS's uninstaller), and the
+# load of the machine.  Needs about 4 GB of free space.
 # Usage: scripts/bench-setup.sh [build-folder] [rounds]
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
@@ -23,52 +30,70 @@ work_unix="$WINEPREFIX/drive_c/QvBench"
 mkdir -p "$bench"
 winpath() { echo "Z:$1" | sed 's|/|\\|g'; }
 
-# The payload, setup's scripts and the NSIS scripts, made once.
+# The payloads, setup's scripts and the NSIS scripts, made once.
 python3 - "$bench" "$(winpath "$bench")" <<'PY'
-import os, sys
+import os, random, sys
 bench, wbench = sys.argv[1], sys.argv[2]
-folders, files, size = 50, 2000, 262144
+folders, files, total = 50, 2000, 500 * 1024 * 1024
 names = [(f"d{i % folders:02d}", f"f{i:04d}.bin") for i in range(files)]
-disk = os.path.join(bench, "payload", "disk1")
+MiB = 1024 * 1024
+# "mixed": twelve large files (one in each of the first twelve folders) hold
+# 375 MiB, the other 1,988 files the rest, from a few hundred bytes up, with
+# sizes drawn once from a fixed seed.
+large = [70, 55, 42, 36, 30, 26, 23, 21, 19, 18, 17.5, 17.5]
+rest = random.Random(2026)
+weights = [rest.lognormvariate(0, 1.5) for _ in range(files - len(large))]
+small_total = total - int(sum(large) * MiB)
+small_sizes = [max(200, int(w * small_total / sum(weights))) for w in weights]
+small_sizes[-1] += small_total - sum(small_sizes)
+sizes = {"small": [total // files] * files, "mixed": [int(m * MiB) for m in large] + small_sizes}
+for kind in ("small", "mixed"):
+    disk = os.path.join(bench, kind, "disk1")
+    for (d, f), size in zip(names, sizes[kind]):
+        p = os.path.join(disk, d, f)
+        if not os.path.exists(p) or os.path.getsize(p) != size:
+            os.makedirs(os.path.dirname(p), exist_ok=True)
+            with open(p, "wb") as out:
+                out.write(os.urandom(size))
 os.makedirs(os.path.join(bench, "empty", "disk1"), exist_ok=True)
-for d, f in names:
-    p = os.path.join(disk, d, f)
-    if not os.path.exists(p) or os.path.getsize(p) != size:
-        os.makedirs(os.path.dirname(p), exist_ok=True)
-        with open(p, "wb") as out:
-            out.write(os.urandom(size))
 def inf(kind):
     text = "[dialogdeu]\nappname=Bench\n[disks]\n1=" + wbench + "\\" + kind + "\\disk1,Diskette 1\n[app.copy.appstuff]\n"
-    if kind == "payload":
+    if kind != "empty":
         text += "".join(f"#d{i:02d},$(APPPATH)\\d{i:02d}\n" for i in range(folders))
         for i in range(folders):
             text += f"[d{i:02d}]\n" + "".join(f"1:{d}\\{f},,1\n" for d, f in names if d == f"d{i:02d}")
     return text
-for kind in ("payload", "empty"):
+for kind in ("small", "mixed", "empty"):
     with open(os.path.join(bench, kind, "appsetup.inf"), "w", newline="\r\n") as out:
         out.write(inf(kind))
-def nsi(kind):
+def nsi(kind, check):
+    out_name = f"nsis-{kind}{'' if check else '-copy'}"
     lines = ["Unicode true", "Target amd64-unicode", "SetCompress off", "SetDatablockOptimize off", "Name Bench",
-             f"OutFile nsis-{kind}.exe", "InstallDir C:\\QvBench\\nsis", "RequestExecutionLevel user",
-             "SilentInstall silent", "SilentUnInstall silent", "Section"]
-    chosen = names if kind == "full" else []
+             f"OutFile {out_name}.exe", "InstallDir C:\\QvBench\\nsis", "RequestExecutionLevel user",
+             "SilentInstall silent", "SilentUnInstall silent"]
+    lines += [] if check else ["CRCCheck off"]
+    lines += ["Section"]
+    chosen = [] if kind == "empty" else names
     for i in range(folders):
         group = [n for n in chosen if n[0] == f"d{i:02d}"]
         if group:
             lines.append(f'SetOutPath "$INSTDIR\\d{i:02d}"')
-            lines += [f'File "payload/disk1/{d}/{f}"' for d, f in group]
+            lines += [f'File "{kind}/disk1/{d}/{f}"' for d, f in group]
     lines += ['SetOutPath "$INSTDIR"', 'WriteUninstaller "$INSTDIR\\uninst.exe"', "SectionEnd", 'Section "Uninstall"']
     lines += [f'Delete "$INSTDIR\\{d}\\{f}"' for d, f in chosen]
     lines += [f'RMDir "$INSTDIR\\d{i:02d}"' for i in range(folders) if chosen]
     lines += ['Delete "$INSTDIR\\uninst.exe"', 'RMDir "$INSTDIR"', "SectionEnd"]
-    with open(os.path.join(bench, f"nsis-{kind}.nsi"), "w") as out:
+    with open(os.path.join(bench, out_name + ".nsi"), "w") as out:
         out.write("\n".join(lines) + "\n")
-for kind in ("full", "empty"):
-    nsi(kind)
+for kind in ("small", "mixed", "empty"):
+    for check in (True, False):
+        nsi(kind, check)
 PY
-for kind in full empty; do
-  if [ ! -f "$bench/nsis-$kind.exe" ] || [ "$bench/nsis-$kind.nsi" -nt "$bench/nsis-$kind.exe" ]; then
-    (cd "$bench" && makensis -V1 "nsis-$kind.nsi")
+for nsi in "$bench"/nsis-*.nsi; do
+  exe=${nsi%.nsi}.exe
+  # A payload made anew is newer than its installer too.
+  if [ ! -f "$exe" ] || [ "$nsi" -nt "$exe" ] || [ -n "$(find "$bench" -path '*/disk1/*' -newer "$exe" -print -quit)" ]; then
+    (cd "$bench" && makensis -V1 "$(basename "$nsi")")
   fi
 done
 
@@ -76,40 +101,64 @@ results="$bench/results.txt"
 : > "$results"
 now() { date +%s.%N; }
 for round in $(seq 1 "$rounds"); do
-  rm -rf "$work_unix"
-  mkdir -p "$work_unix"
-  # Native cp: the floor of this machine.
-  t0=$(now); cp -r "$bench/payload/disk1" "$work_unix/cp-full"; t1=$(now)
-  cp -r "$bench/empty/disk1" "$work_unix/cp-empty"; t2=$(now)
-  echo "cp $(echo "($t1 - $t0) - ($t2 - $t1)" | bc -l)" | tee -a "$results"
-  rm -rf "$work_unix/cp-full" "$work_unix/cp-empty"
-  "$build/wine-run.sh" "$build/tests/setup-bench/setup_bench.exe" \
-    "$(winpath "$build/installer/setup.exe")" "$(winpath "$build/uninstaller/sweepout.exe")" \
-    "$(winpath "$bench")" 'C:\QvBench' | tr -d '\r' | grep -E '^(nsis-|setup|sweepout|xcopy)' | tee -a "$results"
-  # Anything left behind would be a fault of the removal.
-  left=$(find "$work_unix" -mindepth 1 -maxdepth 1 ! -name 'xcopy-*' | wc -l)
-  [ "$left" -eq 0 ] || echo "round $round: left behind: $(ls "$work_unix")"
-  echo "-- round $round done"
+  # The payloads take turns in going first, so neither always meets a
+  # warmer or a colder machine.
+  if [ $((round % 2)) -eq 1 ]; then payloads="small mixed"; else payloads="mixed small"; fi
+  for payload in $payloads; do
+    rm -rf "$work_unix"
+    mkdir -p "$work_unix"
+    # Native cp: the floor of this machine.
+    t0=$(now); cp -r "$bench/$payload/disk1" "$work_unix/cp-full"; t1=$(now)
+    cp -r "$bench/empty/disk1" "$work_unix/cp-empty"; t2=$(now)
+    echo "$payload cp $(echo "($t1 - $t0) - ($t2 - $t1)" | bc -l)" | tee -a "$results"
+    rm -rf "$work_unix/cp-full" "$work_unix/cp-empty"
+    "$build/wine-run.sh" "$build/tests/setup-bench/setup_bench.exe" \
+      "$(winpath "$build/installer/setup.exe")" "$(winpath "$build/uninstaller/sweepout.exe")" \
+      "$(winpath "$bench")" 'C:\QvBench' "$payload" | tr -d '\r' | grep -E '^(nsis-|setup|sweepout|xcopy|check)' \
+      | sed "s/^/$payload /" | tee -a "$results"
+    # Anything left behind would be a fault of the removal.
+    left=$(find "$work_unix" -mindepth 1 -maxdepth 1 ! -name 'xcopy-*' | wc -l)
+    [ "$left" -eq 0 ] || echo "round $round, $payload: left behind: $(ls "$work_unix")" | tee -a "$results"
+  done
+  echo "-- round $round done, load: $(cut -d' ' -f1-3 /proc/loadavg)" | tee -a "$results"
 done
 rm -rf "$work_unix"
 
 python3 - "$results" <<'PY'
 import statistics, sys
-times = {}
+names = ("nsis-install", "nsis-copy", "nsis-uninstall", "nsis-copy-uninstall", "setup", "sweepout", "xcopy", "cp")
+times, faults, loads = {}, [], []
 for line in open(sys.argv[1]):
-    name, _, value = line.strip().partition(" ")
-    if name in ("nsis-install", "nsis-uninstall", "setup", "sweepout", "xcopy", "cp") and value != "failed":
-        times.setdefault(name, []).append(float(value))
-def med(n): return statistics.median(times[n]) if n in times else float("nan")
-for n in ("nsis-install", "nsis-uninstall", "setup", "sweepout", "xcopy", "cp"):
-    print(f"{n:15s} median {med(n):7.3f} s  over {len(times.get(n, []))} rounds")
-# The ratio of each round (times measured side by side), then their median.
-def ratio(a, b):
-    pairs = list(zip(times.get(a, []), times.get(b, [])))
-    return statistics.median(x / y for x, y in pairs) if pairs else float("nan")
-print("ratios, median of the rounds:")
-print(f"setup    / NSIS installer:   {ratio('setup', 'nsis-install'):.2f}  (aim: at most 0.9)")
-print(f"sweepout / NSIS uninstaller: {ratio('sweepout', 'nsis-uninstall'):.2f}  (aim: at most 0.7)")
-print(f"xcopy    / NSIS installer:   {ratio('xcopy', 'nsis-install'):.2f}")
-print(f"cp       / NSIS installer:   {ratio('cp', 'nsis-install'):.2f}")
+    words = line.split()
+    if line.startswith("-- round"):
+        loads.append(float(line.split("load:")[1].split()[0]))
+    elif "left behind" in line or (len(words) > 1 and words[1] == "check" and words[2] == "failed:"):
+        faults.append(line.strip())
+    elif len(words) == 3 and words[1] in names and words[2] != "failed":
+        times.setdefault((words[0], words[1]), []).append(float(words[2]))
+# The ratio of each round (times measured side by side), then their median
+# and their range.
+def ratio(payload, a, b):
+    pairs = list(zip(times.get((payload, a), []), times.get((payload, b), [])))
+    if not pairs:
+        return "    n/a"
+    r = [x / y for x, y in pairs]
+    return f"{statistics.median(r):5.2f}  ({min(r):.2f}-{max(r):.2f})"
+for payload in ("small", "mixed"):
+    print(f"payload {payload}:")
+    for n in names:
+        t = times.get((payload, n), [])
+        median = f"{statistics.median(t):7.3f} s" if t else "    n/a  "
+        print(f"  {n:20s} median {median}  over {len(t)} rounds")
+    print("  ratios, median of the rounds (range):")
+    print(f"  setup    / NSIS's copy work:   {ratio(payload, 'setup', 'nsis-copy')}  (aim: at most 1.0)")
+    print(f"  setup    / NSIS installer:     {ratio(payload, 'setup', 'nsis-install')}")
+    print(f"  sweepout / NSIS uninstaller:   {ratio(payload, 'sweepout', 'nsis-uninstall')}  (aim: at most 0.7)")
+    print(f"  xcopy    / NSIS's copy work:   {ratio(payload, 'xcopy', 'nsis-copy')}")
+    print(f"  cp       / NSIS's copy work:   {ratio(payload, 'cp', 'nsis-copy')}")
+if loads:
+    print(f"load (1 min) at the end of the rounds: {min(loads):.1f} to {max(loads):.1f} on {len(loads)} rounds")
+for fault in faults:
+    print("FAULT:", fault)
+sys.exit(1 if faults else 0)
 PY

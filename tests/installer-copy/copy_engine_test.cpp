@@ -17,6 +17,7 @@
 #include "removal_log.h"
 #include "setup_state.h"
 #include "text.h"
+#include "windows_folders.h"
 
 namespace {
 
@@ -74,6 +75,39 @@ TEST(CopyFlags, NamesAnywhereInTheField)
         SCOPED_TRACE(c.field);
         EXPECT_EQ(ParseFileFlags(c.field), c.flags);
     }
+}
+
+// The names of the Windows and the system folder, read once per run: a file
+// of such a name is left to the version installation, which finds the copy
+// there.  The prefix's own files stand for them.
+TEST(WindowsFolders, NamesOfBothFoldersInAnyCaseReadOncePerRun)
+{
+    ForgetWindowsFolders();
+    struct Case { const char* name; int found; };
+    const Case cases[] = {
+        {"kernel32.dll", 1},  // in the system folder
+        {"KERNEL32.DLL", 1},
+        {"notepad.exe", 1},   // in the Windows folder
+        {"NotePad.Exe", 1},
+        {"kernel32", 0},      // names are matched whole
+        {"qv-nowhere-4711.dll", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(IsInWindowsFolders(c.name), c.found);
+    }
+
+    // A file that turns up there later is seen once the names are read again.
+    char windows[MAX_PATH + 1];
+    ASSERT_GT(GetWindowsDirectoryA(windows, sizeof windows), 0u);
+    const std::string name = "qv-later-" + std::to_string(GetCurrentProcessId()) + ".txt";
+    const std::string path = std::string(windows) + "\\" + name;
+    WriteBytes(path, "spaeter");
+    EXPECT_EQ(IsInWindowsFolders(name.c_str()), 0);
+    ForgetWindowsFolders();
+    EXPECT_EQ(IsInWindowsFolders(name.c_str()), 1);
+    DeleteFileA(path.c_str());
+    ForgetWindowsFolders();
 }
 
 // A line with "B:" (or "b:") is installed in the pass for B only, a line

@@ -169,6 +169,86 @@ TEST_F(UiServices, BarPaintsItsShareBlueAndTheRestWhite) {
     }
 }
 
+// The copy engine moves the bar several times for every file, mostly by less
+// than a pixel; the bar control is told only when what it draws changes.  Its
+// messages are counted by a window procedure put in front of its own.
+WNDPROC barProcedure;
+int barMessages;
+
+LRESULT CALLBACK CountBarMessages(HWND bar, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message >= WM_USER && message <= WM_USER + 20) ++barMessages;
+    return CallWindowProcA(barProcedure, bar, message, wParam, lParam);
+}
+
+class BarMessages : public UiServices {
+protected:
+    void SetUp() override {
+        UiServices::SetUp();
+        bar = GetDlgItem(OpenProgressDialog(NULL, 0), IDC_PROGRESS_BAR);
+        ASSERT_TRUE(bar);
+        GetClientRect(bar, &client);
+        // A bar narrower than this would hide the difference between a step
+        // and a pixel.
+        ASSERT_GT(client.right, 100);
+        barProcedure = reinterpret_cast<WNDPROC>(
+            SetWindowLongPtrA(bar, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(CountBarMessages)));
+        barMessages = 0;
+    }
+    COLORREF pixel(int x) {
+        HDC dc = GetDC(bar);
+        COLORREF c = GetPixel(dc, x, client.bottom - 3);
+        ReleaseDC(bar, dc);
+        return c;
+    }
+    HWND bar = NULL;
+    RECT client = {};
+};
+
+TEST_F(BarMessages, OnlyAChangeOfWhatTheBarDrawsIsSent) {
+    const struct {
+        const char* what;
+        int range, pos;        // where the bar stands
+        int newRange, newPos;  // what it is set to
+        bool sent;
+    } cases[] = {
+        {"one file of 20,000 more", 20000, 4000, 20000, 4001, false},
+        {"back to the file's start", 20000, 4001, 20000, 4000, false},
+        {"the same position again", 100, 5, 100, 5, false},
+        {"one percent more", 100, 4, 100, 5, true},
+        {"a new range at 0", 100, 0, 2000, 0, false},
+        {"a new range halving the share", 100, 50, 200, 50, true},
+        {"from empty to full", 20000, 0, 20000, 20000, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ProgressSetRange(c.range);
+        ProgressSetPos(c.pos);
+        barMessages = 0;
+        ProgressSetRange(c.newRange);
+        ProgressSetPos(c.newPos);
+        EXPECT_EQ(ProgressGetPos(), c.newPos);  // the copy engine takes each file's start from it
+        EXPECT_EQ(barMessages > 0, c.sent) << barMessages << " messages";
+    }
+}
+
+// 500 of 2,000 files as the copy engine reports them (the file's start read
+// back, the bar put there, then moved past the file): few messages, and the
+// bar drawn at a quarter.
+TEST_F(BarMessages, FilesByTheThousandDrawTheBarWithFewMessages) {
+    ProgressSetRange(2000);
+    for (int file = 0; file < 500; ++file) {
+        int base = ProgressGetPos();
+        ProgressSetPos(base);
+        ProgressSetPos(base + 1);
+    }
+    EXPECT_EQ(ProgressGetPos(), 500);
+    // At most one message per percent and per pixel column the share passes.
+    EXPECT_LE(barMessages, 1 + 25 + client.right / 4 + 1);
+    ASSERT_TRUE(RedrawWindow(bar, NULL, NULL, RDW_INVALIDATE | RDW_UPDATENOW));
+    EXPECT_EQ(pixel(client.right / 4 - 3), RGB(0, 0, 255));
+    EXPECT_EQ(pixel(client.right / 4 + 3), RGB(255, 255, 255));
+}
+
 TEST_F(UiServices, ProgressReferencesNeverDropBelowZero) {
     HWND first = OpenProgressDialog(NULL, 0);
     ASSERT_TRUE(first);

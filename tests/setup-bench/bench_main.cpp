@@ -1,15 +1,24 @@
-// One round of the installation benchmark under Wine: each program installs
-// (or removes) the full payload and then an empty one, and the difference of
-// the two wall times is its net time, free of its process start and of the
-// driving of its windows.  Prints one line per measurement:
+// One round of the installation benchmark under Wine for one payload: each
+// program installs (or removes) the payload and then an empty one, and the
+// difference of the two wall times is its net time, free of its process start
+// and of the driving of its windows.  setup's installation is checked file by
+// file against the payload before sweepout removes it.  Prints one line per
+// measurement:
 //   <name> <net seconds>
-// Usage: setup_bench <setup.exe> <sweepout.exe> <bench folder> <work folder>
-// The bench folder holds payload\ (setup's script and disk), empty\ (the same
-// without files), nsis-full.exe and nsis-empty.exe; the work folder receives
-// the installations and is left empty again, apart from xcopy's copy.
+// and one line for the check:
+//   check <files> files as in the payload      (or: check failed: <why>)
+// Usage: setup_bench <setup.exe> <sweepout.exe> <bench folder> <work folder> <payload>
+// The bench folder holds the folders <payload> (setup's script and its disk1)
+// and empty (the same without files), and NSIS installers of both: nsis-<payload>.exe
+// and nsis-empty.exe as NSIS makes them by default (they read and check their
+// whole data before they copy), nsis-<payload>-copy.exe and
+// nsis-empty-copy.exe without that check (NSIS's copy work alone).  The work
+// folder receives the installations and is left empty again, apart from
+// xcopy's copy.
 #include <windows.h>
 
 #include <stdio.h>
+#include <string.h>
 #include <string>
 #include <vector>
 
@@ -137,6 +146,39 @@ void UnmanagedWindows(const char* program) {
     }
 }
 
+// Compares the files below `expected` with those of the same relative names
+// below `actual`, byte by byte; counts them into *files.  An empty text when
+// all match, else what differs.
+std::string CompareTrees(const std::string& expected, const std::string& actual, int* files) {
+    WIN32_FIND_DATAA found;
+    HANDLE search = FindFirstFileA((expected + "\\*").c_str(), &found);
+    if (search == INVALID_HANDLE_VALUE) return "cannot list " + expected;
+    std::string problem;
+    static char a[1 << 20], b[1 << 20];
+    do {
+        std::string name = found.cFileName;
+        if (name == "." || name == "..") continue;
+        std::string from = expected + "\\" + name, to = actual + "\\" + name;
+        if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
+            problem = CompareTrees(from, to, files);
+            continue;
+        }
+        ++*files;
+        HANDLE in = CreateFileA(from.c_str(), GENERIC_READ, FILE_SHARE_READ, NULL, OPEN_EXISTING, 0, NULL);
+        HANDLE out = CreateFileA(to.c_str(), GENERIC_READ, FILE_SHARE_READ, NULL, OPEN_EXISTING, 0, NULL);
+        if (out == INVALID_HANDLE_VALUE) problem = "missing " + to;
+        for (DWORD got = 1, put = 0; problem.empty() && got;) {
+            if (!ReadFile(in, a, sizeof a, &got, NULL) || !ReadFile(out, b, sizeof b, &put, NULL) || got != put ||
+                memcmp(a, b, got) != 0)
+                problem = "differs: " + to;
+        }
+        if (in != INVALID_HANDLE_VALUE) CloseHandle(in);
+        if (out != INVALID_HANDLE_VALUE) CloseHandle(out);
+    } while (problem.empty() && FindNextFileA(search, &found));
+    FindClose(search);
+    return problem;
+}
+
 void Print(const char* name, double full, double empty) {
     if (full < 0 || empty < 0)
         printf("%s failed\n", name);
@@ -148,11 +190,11 @@ void Print(const char* name, double full, double empty) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 5) {
-        fprintf(stderr, "usage: setup_bench <setup.exe> <sweepout.exe> <bench folder> <work folder>\n");
+    if (argc != 6) {
+        fprintf(stderr, "usage: setup_bench <setup.exe> <sweepout.exe> <bench folder> <work folder> <payload>\n");
         return 2;
     }
-    const std::string setupExe = argv[1], sweepoutExe = argv[2], bench = argv[3], work = argv[4];
+    const std::string setupExe = argv[1], sweepoutExe = argv[2], bench = argv[3], work = argv[4], payload = argv[5];
     UnmanagedWindows("setup.exe");
     UnmanagedWindows("sweepout.exe");
     // setup's own German texts: no language driver beside it, a language without one.
@@ -160,25 +202,36 @@ int main(int argc, char** argv) {
     GetProfileStringA("Intl", "sLanguage", "", savedLanguage, sizeof savedLanguage);
     WriteProfileStringA("Intl", "sLanguage", "DEU");
     CreateDirectoryA(work.c_str(), NULL);
+    const char* kinds[2] = {payload.c_str(), "empty"};
 
-    // NSIS: its installer silently into a folder, then its uninstaller in
+    // NSIS: each installer silently into a folder, then its uninstaller in
     // place ("_?=" makes it run from there and be waited for).
-    double nsis[2], nsisRemove[2];
-    const char* kinds[2] = {"full", "empty"};
-    for (int i = 0; i < 2; ++i) {
-        std::string target = work + "\\nsis-" + kinds[i];
-        nsis[i] = Timed("\"" + bench + "\\nsis-" + kinds[i] + ".exe\" /S /D=" + target);
-        nsisRemove[i] = Timed("\"" + target + "\\uninst.exe\" /S _?=" + target);
-        DeleteFileA((target + "\\uninst.exe").c_str());
-        RemoveDirectoryA(target.c_str());
+    for (const char* variant : {"", "-copy"}) {
+        double install[2], remove[2];
+        for (int i = 0; i < 2; ++i) {
+            std::string target = work + "\\nsis-" + kinds[i] + variant;
+            install[i] = Timed("\"" + bench + "\\nsis-" + kinds[i] + variant + ".exe\" /S /D=" + target);
+            remove[i] = Timed("\"" + target + "\\uninst.exe\" /S _?=" + target);
+            DeleteFileA((target + "\\uninst.exe").c_str());
+            RemoveDirectoryA(target.c_str());
+        }
+        Print(*variant ? "nsis-copy" : "nsis-install", install[0], install[1]);
+        Print(*variant ? "nsis-copy-uninstall" : "nsis-uninstall", remove[0], remove[1]);
     }
-    Print("nsis-install", nsis[0], nsis[1]);
-    Print("nsis-uninstall", nsisRemove[0], nsisRemove[1]);
 
     double setup[2], sweepout[2];
     for (int i = 0; i < 2; ++i) {
         std::string target = work + "\\setup-" + kinds[i];
-        setup[i] = InstallWithSetup(setupExe, bench + "\\" + (i ? "empty" : "payload"), target);
+        setup[i] = InstallWithSetup(setupExe, bench + "\\" + kinds[i], target);
+        if (i == 0 && setup[i] >= 0) {
+            // Not timed: what setup installed, file by file.
+            int files = 0;
+            std::string problem = CompareTrees(bench + "\\" + payload + "\\disk1", target, &files);
+            if (problem.empty())
+                printf("check %d files as in the payload\n", files);
+            else
+                printf("check failed: %s\n", problem.c_str());
+        }
         sweepout[i] = setup[i] < 0 ? -1 : RemoveWithSweepout(sweepoutExe, target + "\\morlin.log");
     }
     Print("setup", setup[0], setup[1]);
@@ -186,8 +239,8 @@ int main(int argc, char** argv) {
 
     double xcopy[2];
     for (int i = 0; i < 2; ++i)
-        xcopy[i] = Timed("xcopy.exe /e /i /q /y \"" + bench + "\\" + (i ? "empty" : "payload") + "\\disk1\" \"" +
-                         work + "\\xcopy-" + kinds[i] + "\"");
+        xcopy[i] = Timed("xcopy.exe /e /i /q /y \"" + bench + "\\" + kinds[i] + "\\disk1\" \"" + work + "\\xcopy-" +
+                         kinds[i] + "\"");
     Print("xcopy", xcopy[0], xcopy[1]);
 
     WriteProfileStringA("Intl", "sLanguage", savedLanguage[0] ? savedLanguage : NULL);
