@@ -55,6 +55,16 @@ int FormatText(char* dst, size_t size, const char* format, ...)
     return (size_t)n < size ? 1 : 0;
 }
 
+int JoinPath(char* out, size_t size, const char* folder, const char* name)
+{
+    if (!CopyText(out, size, folder))
+        return 0;
+    size_t length = strlen(out);
+    if (length && out[length - 1] != '\\' && out[length - 1] != '/' && !AppendChar(out, size, '\\'))
+        return 0;
+    return AppendText(out, size, name);
+}
+
 static char LowerAscii(char c)
 {
     return (c >= 'A' && c <= 'Z') ? (char)(c + 32) : c;

@@ -29,6 +29,12 @@ int AppendChar(char* dst, size_t size, char c);
 int FormatText(char* dst, size_t size, const char* format, ...)
     __attribute__((format(printf, 3, 4)));
 
+// "folder\name" into out (size bytes), with no second backslash after a
+// folder that ends in '\' or '/' (a drive root).  Every path of setup and
+// sweepout that is a folder and a name is joined here.  1 when it fit; 0 when
+// it did not (nothing is cut silently: the caller reports the path).
+int JoinPath(char* out, size_t size, const char* folder, const char* name);
+
 // Case-insensitive comparisons of ASCII letters (the system's key compares).
 int StartsWithNoCase(const char* text, const char* prefix);
 int EqualNoCase(const char* a, const char* b);

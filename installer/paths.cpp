@@ -78,16 +78,6 @@ int AppendPath(char* folder, size_t size, const char* rel)
     return AppendText(folder, size, rel);
 }
 
-int JoinPath(char* out, size_t size, const char* folder, const char* name)
-{
-    if (!CopyText(out, size, folder))
-        return 0;
-    size_t length = strlen(out);
-    if (length && out[length - 1] != '\\' && out[length - 1] != '/' && !AppendChar(out, size, '\\'))
-        return 0;
-    return AppendText(out, size, name);
-}
-
 const char* GetExtensionPart(const char* path)
 {
     const char* dot = path ? strchr(path, '.') : NULL;

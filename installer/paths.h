@@ -17,11 +17,6 @@ void StripFileName(char* path);
 // last component (never the root).  1 when it fit, 0 when cut.
 int AppendPath(char* folder, size_t size, const char* rel);
 
-// "folder\name" into out (size bytes), with no second backslash after a
-// folder that ends in '\' or '/'.  1 when it fit; 0 when it did not (nothing
-// is cut silently: the caller reports the path).
-int JoinPath(char* out, size_t size, const char* folder, const char* name);
-
 // The text after the first '.', or NULL.
 const char* GetExtensionPart(const char* path);
 

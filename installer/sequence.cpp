@@ -44,7 +44,7 @@ HMODULE LoadSystemLibrary(const char *name, DWORD flags = LOAD_WITH_ALTERED_SEAR
     char system[TEXT_BUFFER_SIZE];
     char path[TEXT_BUFFER_SIZE];
     UINT n = GetSystemDirectoryA(system, sizeof system);
-    if (n == 0 || n >= sizeof system || !FormatText(path, sizeof path, "%s\\%s", system, name)) return NULL;
+    if (n == 0 || n >= sizeof system || !JoinPath(path, sizeof path, system, name)) return NULL;
     if (GetFileAttributesA(path) == INVALID_FILE_ATTRIBUTES) return NULL;
     return LoadLibraryExA(path, NULL, flags);
 }
@@ -53,7 +53,7 @@ HMODULE LoadSystemLibrary(const char *name, DWORD flags = LOAD_WITH_ALTERED_SEAR
 // never from the working folder or the search path.
 HMODULE LoadLocalLibrary(const char *name, DWORD flags = LOAD_WITH_ALTERED_SEARCH_PATH) {
     char path[TEXT_BUFFER_SIZE];
-    if (FormatText(path, sizeof path, "%s\\%s", SetupFolder, name) && GetFileAttributesA(path) != INVALID_FILE_ATTRIBUTES)
+    if (JoinPath(path, sizeof path, SetupFolder, name) && GetFileAttributesA(path) != INVALID_FILE_ATTRIBUTES)
         return LoadLibraryExA(path, NULL, flags);
     return LoadSystemLibrary(name, flags);
 }
@@ -174,7 +174,7 @@ CopyOutcome RunCopyPhase() {
     // once, instead of the log being left out without a word.
     char logName[TEXT_BUFFER_SIZE], logPath[2 * TEXT_BUFFER_SIZE + 2];
     if (!InfGetValue(NULL, "Morlin", "logfile", logName, sizeof logName)) CopyText(logName, sizeof logName, "morlin.log");
-    FormatText(logPath, sizeof logPath, "%s\\%s", TargetFolder, logName);
+    JoinPath(logPath, sizeof logPath, TargetFolder, logName);
     OpenLogFile(logPath);
 
     char appStuff[256], languageStuff[256];
@@ -250,7 +250,7 @@ int ApplyCommandTail(const char *tail) {
     char script[256], path[TEXT_BUFFER_SIZE];
     // The script's path is formed from the tail; a tail that cannot form it
     // within 260 characters is refused.
-    if (!FormatText(path, sizeof path, "%s\\%s", tail, LoadText(IDS_SCRIPT_FILE_NAME, script))) return 0;
+    if (!JoinPath(path, sizeof path, tail, LoadText(IDS_SCRIPT_FILE_NAME, script))) return 0;
     return CopyText(SourceFolder, sizeof SourceFolder, tail);
 }
 
@@ -275,7 +275,7 @@ int LoadLanguageDriver(HINSTANCE instance) {
                 h = FindFirstFileA(pattern, &fd);
             if (h != INVALID_HANDLE_VALUE) {
                 FindClose(h);
-                if (FormatText(found, sizeof found, "%s\\%s", SetupFolder, fd.cFileName))
+                if (JoinPath(found, sizeof found, SetupFolder, fd.cFileName))
                     driver = LoadLibraryExA(found, NULL, kDriverLoadFlags);
             }
         }
@@ -318,7 +318,7 @@ int InitSetup(HINSTANCE instance, HINSTANCE previousInstance, int, const char *c
 
     char text[256], script[TEXT_BUFFER_SIZE];
     if (!ApplyCommandTail(commandTail) ||
-        !FormatText(script, sizeof script, "%s\\%s", SourceFolder, LoadText(IDS_SCRIPT_FILE_NAME, text)) ||
+        !JoinPath(script, sizeof script, SourceFolder, LoadText(IDS_SCRIPT_FILE_NAME, text)) ||
         GetFileAttributesA(script) == INVALID_FILE_ATTRIBUTES) {
         SetArrowCursor();
         MessageBoxA(NULL, LoadText(IDS_SCRIPT_MISSING, text), kCaption, MB_ICONWARNING);
@@ -341,7 +341,7 @@ int InitSetup(HINSTANCE instance, HINSTANCE previousInstance, int, const char *c
     if (ValueOfKeyNamedBy(IDS_BITMAP_KEY, value, sizeof value)) ShowScreen(value);
     if (InfGetDottedValue("dialogdeu.wizardbmp", value, sizeof value) && value[0]) {
         char path[TEXT_BUFFER_SIZE];
-        if (FormatText(path, sizeof path, "%s\\%s", SourceFolder, value))
+        if (JoinPath(path, sizeof path, SourceFolder, value))
             WizardBitmap = static_cast<HBITMAP>(LoadImageA(NULL, path, IMAGE_BITMAP, 0, 0, LR_LOADFROMFILE));
     }
     if (InfGetDottedInt("Morlin.showWindow", 1)) ShowWindow(MainWindow, SW_SHOWMAXIMIZED);
@@ -536,7 +536,7 @@ void DeleteListedFiles(void) {
             // leading separator or a ".." could lead out of it.
             if (strchr(name, ':') || name[0] == '\\' || name[0] == '/' || strstr(name, "..")) continue;
             char path[TEXT_BUFFER_SIZE];
-            if (at <= size && FormatText(path, sizeof path, "%s\\%s", SetupFolder, name)) DeleteFileOrDefer(path);
+            if (at <= size && JoinPath(path, sizeof path, SetupFolder, name)) DeleteFileOrDefer(path);
         }
         GlobalUnlock(list);
         GlobalFree(list);

@@ -458,7 +458,7 @@ static int GetGroupFolder(const char* group, char* folder, size_t size)
         return 0;
     // A group folder whose path does not fit is not made: cut, it would be
     // another folder.
-    if (!FormatText(folder, size, "%s\\%s", programs, group))
+    if (!JoinPath(folder, size, programs, group))
         return 0;
     if (CreateDirectoryA(folder, NULL))
         WriteLogEntry(LogGroupFolder, folder);
@@ -484,7 +484,8 @@ static void CreateGroupsOfSection(const char* sectionName)
                 char shortcutName[TEXT_BUFFER_SIZE];
                 GetLineField(line, 1, shortcutName, sizeof shortcutName);
                 char linkPath[TEXT_BUFFER_SIZE];
-                if (!FormatText(linkPath, sizeof linkPath, "%s\\%s.lnk", folder, shortcutName))
+                if (!JoinPath(linkPath, sizeof linkPath, folder, shortcutName) ||
+                    !AppendText(linkPath, sizeof linkPath, ".lnk"))
                     continue;  // a cut name would save and log another file
                 if (CreateShellLink(linkPath, &info) >= 0)
                     WriteLogEntry(LogShortcut, linkPath);

@@ -124,7 +124,7 @@ void InitTargetPage(HWND dialog) {
         ReadRegistryString(HKEY_CURRENT_USER, "Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\Shell Folders",
                            "AppData", base, sizeof base, "C:\\Program Files");
     char path[TEXT_BUFFER_SIZE];
-    JoinTargetPath(base, folderName, path, sizeof path);
+    JoinPath(path, sizeof path, base, folderName);
     SetEditSelected(dialog, IDC_TARGET_EDIT, path);
     SetTimer(dialog, kExecAtStartTimer, 1000, NULL);
 }
@@ -147,17 +147,12 @@ int AcceptTarget(HWND dialog) {
 
 }  // namespace
 
-int JoinTargetPath(const char* folder, const char* name, char* out, size_t size) {
-    size_t n = strlen(folder);
-    return FormatText(out, size, n > 0 && folder[n - 1] == '\\' ? "%s%s" : "%s\\%s", folder, name);
-}
-
 int IsUpdateForbidden(const char* targetFolder) {
     char guard[TEXT_BUFFER_SIZE], path[2 * TEXT_BUFFER_SIZE + 2];
     if (!InfGetDottedValue("data.noupdate", guard, sizeof guard) || !guard[0]) return 0;
     // GetFileAttributesA, not OpenFile: OpenFile misses paths of 128
     // characters or more, and the forbidden update would install.
-    return FormatText(path, sizeof path, "%s\\%s", targetFolder, guard) &&
+    return JoinPath(path, sizeof path, targetFolder, guard) &&
            GetFileAttributesA(path) != INVALID_FILE_ATTRIBUTES;
 }
 
@@ -342,7 +337,7 @@ INT_PTR CALLBACK TargetDirDlgProc(HWND dialog, UINT message, WPARAM wParam, LPAR
                 char key[256], folderName[TEXT_BUFFER_SIZE], path[TEXT_BUFFER_SIZE];
                 if (!InfGetDottedValue(LoadText(IDS_DEFDIR32_KEY, key), folderName, sizeof folderName))
                     InfGetDottedValue(LoadText(IDS_DEFDIR_KEY, key), folderName, sizeof folderName);
-                JoinTargetPath(TargetFolder, folderName, path, sizeof path);
+                JoinPath(path, sizeof path, TargetFolder, folderName);
                 SetEditSelected(dialog, IDC_TARGET_EDIT, path);
             }
             return TRUE;

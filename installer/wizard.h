@@ -25,10 +25,6 @@ void TranslateWindowTexts(HWND window);
 // characters), 0 when nothing was chosen.
 int BrowseForFolder(HWND owner, int network, char* path);
 
-// The target page's path: the folder, a backslash unless the folder already
-// ends in one (a drive root), and the folder name.  1 when it fit.
-int JoinTargetPath(const char* folder, const char* name, char* out, size_t size);
-
 // 1 when "data.noupdate" names a file that exists in the target folder, so the
 // installation must not go there.
 int IsUpdateForbidden(const char* targetFolder);

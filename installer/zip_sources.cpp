@@ -78,7 +78,7 @@ static int FindLibrary(char* path, size_t size)
             if (n == 0 || n >= sizeof folder)
                 continue;
         }
-        if (FormatText(path, size, "%s\\%s", folder, LibraryName)
+        if (JoinPath(path, size, folder, LibraryName)
             && GetFileAttributesA(path) != INVALID_FILE_ATTRIBUTES && !IsDirectory(path))
             return 1;
     }
@@ -223,7 +223,7 @@ void WINAPI UnzipMessage(unsigned long ucsize, unsigned long, unsigned, unsigned
                          unsigned, unsigned, char, LPSTR name, LPSTR, unsigned long, char)
 {
     char path[TEXT_BUFFER_SIZE];
-    if (!IsSafeMemberName(name) || !FormatText(path, sizeof path, "%s\\%s", ExtractFolder, name)) {
+    if (!IsSafeMemberName(name) || !JoinPath(path, sizeof path, ExtractFolder, name)) {
         UnsafeMember = 1;
         return;
     }

@@ -140,7 +140,7 @@ DWORD WINAPI UninstallSoundThreadProc(LPVOID parameter) {
             for (const char* name : SoundLibraryNames) {
                 if (!name) break;
                 char library[MAX_PATH];
-                if (!FormatText(library, sizeof library, "%s\\%s", folder, name)) continue;
+                if (!JoinPath(library, sizeof library, folder, name)) continue;
                 if (GetFileAttributesA(library) == INVALID_FILE_ATTRIBUTES || OrdinaryUsersMayWrite(library)) continue;
                 SoundLibrary = LoadLibraryExA(library, NULL, LOAD_WITH_ALTERED_SEARCH_PATH);
                 if (SoundLibrary) break;
@@ -281,7 +281,7 @@ void RunCommandLine(const char* tail) {
         char* slash = strrchr(self, '\\');
         if (!slash) return;
         *slash = '\0';
-        if (!FormatText(logPath, sizeof logPath, "%s\\%s", self, kDefaultLogName)) return;
+        if (!JoinPath(logPath, sizeof logPath, self, kDefaultLogName)) return;
         RelaunchFromTempCopy(logPath);
         return;
     }

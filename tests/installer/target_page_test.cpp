@@ -25,7 +25,7 @@ TEST_F(TargetPage, PathIsFolderBackslashAndNameWithOneBackslashAfterADriveRoot)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.folder);
         char path[260];
-        EXPECT_EQ(JoinTargetPath(c.folder, "Quorvantis", path, sizeof path), 1);
+        EXPECT_EQ(JoinPath(path, sizeof path, c.folder, "Quorvantis"), 1);
         EXPECT_STREQ(path, c.path);
     }
 }
