@@ -68,11 +68,30 @@ fi
 # A build folder copied beside the original within this checkout.
 make_build_folder "$checkout/build-copy" "$checkout" "$checkout/build"
 check test.sh "$checkout/build-copy" "build folder copied within the checkout" refused
-# The same folders reached through a link: this checkout's own.
-ln -s "$checkout" "$work/link"
+# A copied checkout whose top cache was deleted: the native tools' cache
+# (an ExternalProject's build folder, native/) still names the first place.
+rm -rf "$checkout/build" "$checkout/build-copy"
+make_build_folder "$checkout/build/native" /home/anna/quorvantis/tools /home/anna/quorvantis/build/native
+check test.sh "$checkout/build" "copied checkout, top cache deleted" refused
+check run.sh "$checkout/build" "copied checkout, top cache deleted" refused
+# The top cache made anew here beside the copied native one.
 make_build_folder "$checkout/build" "$checkout" "$checkout/build"
+check test.sh "$checkout/build" "copied checkout, top cache made anew" refused
+# A native cache copied within the checkout to another build folder.
+make_build_folder "$checkout/build-copy/native" "$checkout/tools" "$checkout/build/native"
+check test.sh "$checkout/build-copy" "native cache copied within the checkout" refused
+# The same folders reached through a link: this checkout's own, with the
+# native tools' cache and without the top one.
+ln -s "$checkout" "$work/link"
+make_build_folder "$checkout/build/native" "$checkout/tools" "$checkout/build/native"
 check test.sh "$work/link/build" "own build folder through a link" built
 check run.sh "$checkout/build" "own build folder" built
+rm "$checkout/build/CMakeCache.txt"
+check test.sh "$checkout/build" "own build folder, top cache deleted" built
+# A cache deeper down is no cache of this build folder (a Wine prefix may
+# hold any file).
+make_build_folder "$checkout/build/wineprefix/drive_c" /elsewhere /elsewhere
+check test.sh "$checkout/build" "own build folder, a file of that name deeper down" built
 # A new folder has no cache yet.
 check test.sh "$work/new-build" "new build folder" built
 exit $status
