@@ -13,7 +13,9 @@
 #include "platform.h"
 #include "sequence.h"
 #include "setup_resources.h"
+#include "setup_box.h"
 #include "setup_state.h"
+#include "target_folder.h"
 #include "text.h"
 #include "ui.h"
 
@@ -129,11 +131,30 @@ void InitTargetPage(HWND dialog) {
     SetTimer(dialog, kExecAtStartTimer, 1000, NULL);
 }
 
+// The typed target as the folder that Windows makes of it: each name
+// without trailing blanks and dots, then one trailing backslash removed.  0
+// (after the message, with TargetFolder empty) when the paths that the script
+// forms under it would pass the path limit: refused here, before any folder
+// of it is made.
+int TakeTypedTarget(HWND dialog) {
+    char typed[4 * TEXT_BUFFER_SIZE];
+    GetDlgItemTextA(dialog, IDC_TARGET_EDIT, typed, sizeof typed);
+    TrimNameEnds(typed);
+    size_t n = strlen(typed);
+    if (n > 0 && typed[n - 1] == '\\') typed[--n] = '\0';
+    int whole = CopyText(TargetFolder, sizeof TargetFolder, typed);
+    int room = TargetFolderRoom();
+    if (whole && room >= 0) return 1;
+    char text[1024];
+    FormatTargetTooLong(text, sizeof text, static_cast<int>(n), static_cast<int>(strlen(TargetFolder)) + room);
+    TargetFolder[0] = '\0';
+    SetupBox(dialog, text, "Setup...", MB_ICONWARNING);
+    return 0;
+}
+
 // Next on the target page: 1 when the page may end.
 int AcceptTarget(HWND dialog) {
-    GetDlgItemTextA(dialog, IDC_TARGET_EDIT, TargetFolder, sizeof TargetFolder);
-    size_t n = strlen(TargetFolder);
-    if (n > 0 && TargetFolder[n - 1] == '\\') TargetFolder[n - 1] = '\0';
+    if (!TakeTypedTarget(dialog)) return 0;
     char text[256];
     if (InfGetDottedInt("data.dirwarnexist", 0) && IsDirectory(TargetFolder) &&
         MessageBoxA(dialog, LoadText(IDS_FOLDER_EXISTS_QUESTION, text), "Setup...", MB_YESNO | MB_ICONQUESTION) != IDYES)

@@ -1,6 +1,7 @@
 // setup.exe run from end to end under Wine with real scripts, driven from
 // outside through its dialogs as a user would drive it.
 #include <gtest/gtest.h>
+#include <shlobj.h>
 
 #include <cstring>
 #include <string>
@@ -297,6 +298,142 @@ TEST_F(SetupTest, TargetFolderThatCannotBeCreated) {
         confirmEnd(run);
         EXPECT_EQ(WinTempDir::read(target() + "\\morlin.log").substr(0, 16), "JTestanwendung\r\n");
     }
+}
+
+// What a saved shortcut holds: "target|working folder".
+std::string LinkTargetAndFolder(const std::string& path) {
+    CoInitialize(NULL);
+    std::string result = "<unreadable>";
+    IShellLinkA* link = NULL;
+    if (SUCCEEDED(CoCreateInstance(CLSID_ShellLink, NULL, CLSCTX_INPROC_SERVER, IID_IShellLinkA,
+                                   reinterpret_cast<void**>(&link)))) {
+        IPersistFile* file = NULL;
+        WCHAR wide[MAX_PATH];
+        MultiByteToWideChar(CP_ACP, 0, path.c_str(), -1, wide, MAX_PATH);
+        if (SUCCEEDED(link->QueryInterface(IID_IPersistFile, reinterpret_cast<void**>(&file))) &&
+            SUCCEEDED(file->Load(wide, 0))) {
+            char linkTarget[MAX_PATH] = "", workingFolder[MAX_PATH] = "";
+            link->GetPath(linkTarget, MAX_PATH, NULL, SLGP_RAWPATH);
+            link->GetWorkingDirectory(workingFolder, MAX_PATH);
+            result = std::string(linkTarget) + "|" + workingFolder;
+        }
+        if (file) file->Release();
+        link->Release();
+    }
+    CoUninitialize();
+    return result;
+}
+
+std::string UserRegString(const std::string& key, const char* name) {
+    char value[MAX_PATH] = "";
+    DWORD size = sizeof value - 1;
+    HKEY opened;
+    if (RegOpenKeyA(HKEY_CURRENT_USER, key.c_str(), &opened) != ERROR_SUCCESS) return "<no key>";
+    if (RegQueryValueExA(opened, name, NULL, NULL, reinterpret_cast<BYTE*>(value), &size) != ERROR_SUCCESS)
+        value[0] = '\0';
+    RegCloseKey(opened);
+    return value;
+}
+
+// A target typed with trailing blanks and dots in its names is the folder
+// that Windows makes of it, and setup uses that one everywhere: the folders
+// and files, the removal log and what it names, the registry and the
+// shortcuts.  sweepout then removes all of it.
+TEST_F(SetupTest, TargetTypedWithTrailingBlanksAndDotsIsUsedAsWindowsMakesIt) {
+    const std::string key = "Software\\QuorvantisTests\\Zielnamen";
+    const std::string group = "Quorvantis Zielnamen " + std::to_string(GetCurrentProcessId());
+    RegDeleteKeyA(HKEY_CURRENT_USER, key.c_str());
+    writeScript(baseScript() + "[disks]\n1=.,\"Diskette 1\"\n"
+                "[app.copy.appstuff]\n#files,$(APPPATH)\n#hilfe,$(APPPATH)\\Hilfe\n"
+                "[files]\n1:liesmich.txt\n[hilfe]\n1:hilfe.txt\n"
+                "[REGISTRY]\nHKEY_CURRENT_USER\\" + key + "\\Ordner=$(APPPATH)\n"
+                "[app.unsetup.regkey]\nHKEY_CURRENT_USER\\" + key + "\n"
+                "[progman.groups]\n\"" + group + "\"\n[\"" + group + "\"]\nLiesmich,$(APPPATH)\\liesmich.txt\n");
+    for (const char* name : {"liesmich.txt", "hilfe.txt"}) folder.write(name, std::string("Inhalt von ") + name);
+    SetupRun run(folder.file("setup.exe"));
+    HWND page = passTargetPage(run, run.waitForDialog(page::TargetEdit), folder.file("Ziel .\\Anwendung. \\"));
+    ASSERT_TRUE(page);
+    acceptTerms(page);
+    confirmEnd(run);
+
+    EXPECT_EQ(WinTempDir::read(target() + "\\liesmich.txt"), "Inhalt von liesmich.txt");
+    EXPECT_EQ(WinTempDir::read(target() + "\\Hilfe\\hilfe.txt"), "Inhalt von hilfe.txt");
+    const std::string log = WinTempDir::read(target() + "\\morlin.log");
+    EXPECT_EQ(log.find("JTestanwendung\r\n"), 0u) << log;
+    for (const std::string& entry : {"G" + folder.file("Ziel"), "G" + target(), "B" + target() + "\\liesmich.txt",
+                                     "G" + target() + "\\Hilfe", "B" + target() + "\\Hilfe\\hilfe.txt"})
+        EXPECT_NE(log.find("\r\n" + entry + "\r\n"), std::string::npos) << entry << "\n" << log;
+    EXPECT_EQ(log.find("Ziel ."), std::string::npos) << log;
+    EXPECT_EQ(log.find("Anwendung."), std::string::npos) << log;
+    EXPECT_EQ(UserRegString(key, "Ordner"), target());
+    size_t at = log.find("\r\nI");
+    ASSERT_NE(at, std::string::npos) << log;
+    const std::string link = log.substr(at + 3, log.find("\r\n", at + 3) - at - 3);
+    EXPECT_EQ(LinkTargetAndFolder(link), target() + "\\liesmich.txt|" + target());
+
+    RunSweepout(kSweepoutExe, target() + "\\morlin.log");
+    EXPECT_FALSE(FolderExists(folder.file("Ziel")));
+    EXPECT_FALSE(WinTempDir::exists(link));
+    EXPECT_EQ(UserRegString(key, "Ordner"), "<no key>");
+    RegDeleteKeyA(HKEY_CURRENT_USER, key.c_str());
+}
+
+// A target under which a path of the script (here a file in a subfolder)
+// would pass the path limit is refused on the target page, with the length
+// that fits, before any of its folders is made: one character too long, and
+// too long for a path at all.  At exactly the length that fits the
+// installation is whole, its removal log too, and sweepout leaves nothing.
+TEST_F(SetupTest, TargetTooLongForThePathsOfTheScriptIsRefusedBeforeAnythingIsMade) {
+    const std::string sub = "Unterordner", name = "eine-datei-mit-einem-recht-langen-namen.txt";
+    writeScript(baseScript() + "[disks]\n1=.,\"Diskette 1\"\n"
+                "[app.copy.appstuff]\n#files,$(APPPATH)\n#tief,$(APPPATH)\\" + sub + "\n"
+                "[files]\n1:liesmich.txt\n[tief]\n1:" + name + "\n");
+    folder.write("liesmich.txt", "kurz");
+    folder.write(name, "lang");
+    const size_t fits = MAX_PATH - 1 - (1 + sub.size() + 1 + name.size());
+    // A target of that many characters in many levels, each a folder that
+    // setup would make.
+    auto levels = [&](size_t length) {
+        std::string t = folder.path();
+        for (int i = 1; t.size() + 10 < length; ++i) t += (i < 10 ? "\\Ebene-0" : "\\Ebene-") + std::to_string(i);
+        return t + "\\" + std::string(length - t.size() - 1, 'z');
+    };
+    SetupRun run(folder.file("setup.exe"));
+    HWND page = run.waitForDialog(page::TargetEdit);
+    ASSERT_TRUE(page);
+    ASSERT_TRUE(WaitForFileText(record(), "atstart"));
+    for (size_t length : {fits + 1, size_t(300)}) {
+        SCOPED_TRACE(length);
+        SetupRun::setItemText(page, page::TargetEdit, levels(length));
+        SetupRun::click(page, kNext);
+        HWND box = run.waitForMessageBox("Der Zielpfad ist zu lang");
+        ASSERT_TRUE(box);
+        const std::string figures =
+            "höchstens " + std::to_string(fits) + " Zeichen (der angegebene hat " + std::to_string(length) + ")";
+        EXPECT_NE(SetupRun::messageText(box).find(figures), std::string::npos) << SetupRun::messageText(box);
+        if (length == fits + 1) Screenshot(box, "target_too_long");
+        SetupRun::click(box, IDOK);
+        ASSERT_TRUE(run.waitGone(box));
+        EXPECT_FALSE(run.waitForDialog(page::TermsAccept, {}, 0));
+        EXPECT_FALSE(FolderExists(folder.file("Ebene-01")));
+    }
+
+    const std::string longest = levels(fits);
+    SetupRun::setItemText(page, page::TargetEdit, longest);
+    SetupRun::click(page, kNext);
+    page = run.waitForDialog(page::TermsAccept);
+    ASSERT_TRUE(page);
+    acceptTerms(page);
+    confirmEnd(run);
+    const std::string file = longest + "\\" + sub + "\\" + name;
+    ASSERT_EQ(file.size(), size_t(MAX_PATH - 1));
+    EXPECT_EQ(WinTempDir::read(file), "lang");
+    EXPECT_EQ(WinTempDir::read(longest + "\\liesmich.txt"), "kurz");
+    const std::string log = WinTempDir::read(longest + "\\morlin.log");
+    EXPECT_EQ(log.find("JTestanwendung\r\n"), 0u) << log;
+    EXPECT_NE(log.find("\r\nB" + file + "\r\n"), std::string::npos) << log;
+    RunSweepout(kSweepoutExe, longest + "\\morlin.log");
+    EXPECT_FALSE(FolderExists(folder.file("Ebene-01")));
 }
 
 // What setup asked of the help viewer: WinHelpA sends its request to the
