@@ -6,6 +6,8 @@
 
 #include <string.h>
 
+#include <string>
+
 namespace {
 
 // A buffer of n usable bytes followed by a guard byte.
@@ -41,6 +43,40 @@ TEST(BoundedText, AppendAndFormatReportACut)
     EXPECT_STREQ(b.bytes, "key=42");
     EXPECT_EQ(FormatText(b.bytes, 16, "%s\\%s", "C:\\Programme", "Vanto"), 0);
     EXPECT_STREQ(b.bytes, "C:\\Programme\\Va");
+    EXPECT_TRUE(b.guardIntact());
+}
+
+// The one join of a folder and a name in setup and sweepout: one backslash
+// between them, none added after a folder that ends in one (a drive root, a
+// share), and a path that does not fit is reported, never taken cut.
+TEST(BoundedText, JoinPathPutsOneBackslashBetweenFolderAndName)
+{
+    const struct {
+        const char* folder;
+        const char* name;
+        const char* path;
+    } cases[] = {
+        {"C:\\Programme\\Vanto", "morlin.log", "C:\\Programme\\Vanto\\morlin.log"},
+        {"D:\\", "Vanto", "D:\\Vanto"},
+        {"\\\\server\\freigabe\\", "Vanto", "\\\\server\\freigabe\\Vanto"},
+        {"Z:/tmp/", "x.dll", "Z:/tmp/x.dll"},
+        {"C:", "x", "C:\\x"},
+        {"", "morlin.log", "morlin.log"},
+        {"C:\\Vanto", "", "C:\\Vanto\\"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.folder) + " + " + c.name);
+        char path[64];
+        EXPECT_EQ(JoinPath(path, sizeof path, c.folder, c.name), 1);
+        EXPECT_STREQ(path, c.path);
+    }
+
+    Guarded b;
+    EXPECT_EQ(JoinPath(b.bytes, 16, "C:\\Programme", "Va"), 1);  // 15 characters
+    EXPECT_STREQ(b.bytes, "C:\\Programme\\Va");
+    EXPECT_EQ(JoinPath(b.bytes, 16, "C:\\Programme", "Van"), 0);
+    EXPECT_EQ(JoinPath(b.bytes, 16, "C:\\Programme\\Vanto", "x"), 0);
+    EXPECT_EQ(JoinPath(b.bytes, 16, "C:\\Programme\\Va", "x"), 0);  // the folder fits, the backslash not
     EXPECT_TRUE(b.guardIntact());
 }
 
