@@ -16,6 +16,7 @@ print_then_hang=$4
 stand_in_run=$5
 stand_ins=$6
 failed=0
+. "$(dirname "$0")/../support/read_until_line.sh"
 work=$(mktemp -d "${TMPDIR:-/tmp}/wine-run-test.XXXXXX")
 trap 'rm -rf "$work"' EXIT
 
@@ -106,22 +107,15 @@ held_temporary_files() {
 }
 hang_check() {
   local name="hang killed at the time limit" line="[ RUN      ] Suite.WaitsForever"
-  local got= seen= text problem= held= left= file
+  local got seen= problem= held= left= file
   mkfifo "$work/hang-output"
   "$run" "$print_then_hang" "$line" >"$work/hang-output" 2>&1 &
   local runner=$!
   exec 6<"$work/hang-output"
   # The line is waited for as it comes; a glue that holds it back until the
   # program ends shows nothing within the minute.
-  local until=$((SECONDS + 60))
-  while [ "$SECONDS" -lt "$until" ] && IFS= read -r -t $((until - SECONDS)) text <&6; do
-    text=${text%$'\r'}
-    got+=$text$'\n'
-    if [ "$text" = "$line" ]; then
-      seen=1
-      break
-    fi
-  done
+  read_until_line 6 "$line" 60 && seen=1
+  got=$lines_read
   held=$(held_temporary_files "$runner")
   {
     kill_like_ctest "$runner"
