@@ -3,6 +3,7 @@
 // commands that its edits and buttons send.
 #include "ampsim_fixture.h"
 #include "ids.h"
+#include "log_recorder.h"
 #include "panel_fixture.h"
 
 #include <wx/combobox.h>
@@ -191,6 +192,30 @@ TEST_F(LiveFace, ConnectReadsEveryNameAlsoOneInAnOldCharacterSetAtLineRate)
     const std::string all = sent();
     EXPECT_NE(all.find("getnamea<0D>"), std::string::npos);
     EXPECT_EQ(count("getname0"), 10u);
+}
+
+// Names whose bytes only look like UTF-8 (an encoded surrogate, an overlong
+// form, a code point beyond U+10FFFF) were stored in an older character set:
+// Connect reads them as Windows-1252, and the toolkit has nothing to say.
+TEST_F(LiveFace, ConnectReadsNamesThatOnlyLookLikeUtf8AsWindows1252)
+{
+    LogRecorder log;
+    connect("--firmware 310 --model V0150 --line-rate",
+            "active 4\n"
+            "setup 1 1a2b 3c4d Saal \xED\xA0\x80 B\n"
+            "setup 2 0000 0000 A\xC0\xAF" "B\n"
+            "setup 3 0000 0000 \xF7\xBF\xBF\xBF hoch\n"
+            "setup 4 0000 0000 Intro\n");
+    for (const PanelMessage& m : messages)
+        ADD_FAILURE() << m.text;
+    for (const wxString& e : log.errors)
+        ADD_FAILURE() << "toolkit error: " << e;
+    const std::vector<wxString> shown = rows(panel->m_liveList);
+    ASSERT_GE(shown.size(), 4u);
+    EXPECT_EQ(std::vector<wxString>(shown.begin(), shown.begin() + 4),
+              (std::vector<wxString>{L" 1 Saal \u00ED\u00A0\u20AC B.qds", L" 2 A\u00C0\u00AFB.qds",
+                                     L" 3 \u00F7\u00BF\u00BF\u00BF hoch.qds", " 4 Intro.qds"}));
+    EXPECT_EQ(live.dspsetup[0].filename, wxString(L"Saal \u00ED\u00A0\u20AC B.qds"));
 }
 
 TEST_F(LiveFace, OldFirmwareLeavesNameAndResetAllOff)

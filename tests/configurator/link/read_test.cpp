@@ -1,9 +1,13 @@
 // The read commands: status, version, model, names, delays, power and mutes.
 #include "link_fixture.h"
+#include "log_recorder.h"
+#include "runtime_locale.h"
 
 #include <wx/config.h>
 #include <wx/fileconf.h>
 #include <wx/sstream.h>
+
+#include <algorithm>
 
 namespace {
 
@@ -365,6 +369,71 @@ TEST_F(LinkTest, NamesReadOneByOneInAnOldCharacterSetAreReadAsWindows1252)
         EXPECT_EQ(messages.size(), 1u); // the note about newer firmware alone
         EXPECT_EQ(live.dspsetup[0].filename, wxString::FromUTF8(c.name));
         EXPECT_EQ(live.dspsetup[1].filename, "Next.qds");
+    }
+}
+
+// Windows-1252 is a fixed table: a Russian, Greek or Japanese Windows (the
+// C runtime's code page) reads a name stored in it as any other does.
+TEST_F(LinkTest, NamesInAnOldCharacterSetReadTheSameUnderEveryCodePageOfTheRuntime)
+{
+    for (const char* codePage : {".1251", ".1253", ".932", ".1252"}) {
+        SCOPED_TRACE(codePage);
+        const RuntimeLocale locale(codePage);
+        EXPECT_TRUE(locale.set()) << "the runtime does not know this code page";
+        live.reset();
+        connectedAt(0);
+        amp.standard(260, 3);
+        amp.says("getname001\r", "B\xE4r\r");
+        amp.says("getname002\r", "\x80 Saal \x96 \xC0\xFE\r");
+        amp.says("getname003\r", "Gr\xC3\xBC\xC3\x9F\r");
+        messages.clear();
+        EXPECT_TRUE(link.receiveStatus(live));
+        EXPECT_EQ(messages.size(), 1u); // the note about newer firmware alone
+        EXPECT_EQ(live.dspsetup[0].filename, wxString(L"B\u00E4r.qds"));
+        EXPECT_EQ(live.dspsetup[1].filename, wxString(L"\u20AC Saal \u2013 \u00C0\u00FE.qds"));
+        EXPECT_EQ(live.dspsetup[2].filename, wxString(L"Gr\u00FC\u00DF.qds"));
+    }
+}
+
+// Bytes that only look like UTF-8 are not UTF-8: such a name in the bulk
+// reply is a stray line, and read one by one it is read as Windows-1252,
+// without a word from the toolkit (whose regular expressions refuse the
+// text its own decoder makes of such bytes).
+TEST_F(LinkTest, NamesThatOnlyLookLikeUtf8AreReadAsWindows1252)
+{
+    struct Case { const char* what; std::string bytes; const wchar_t* name; };
+    const Case kCases[] = {
+        {"an encoded high surrogate", "Saal \xED\xA0\x80 B", L"Saal \u00ED\u00A0\u20AC B.qds"},
+        {"an encoded low surrogate", "\xED\xBF\xBF", L"\u00ED\u00BF\u00BF.qds"},
+        {"an overlong slash", "A\xC0\xAF" "B", L"A\u00C0\u00AFB.qds"},
+        {"an overlong three-byte form", "\xE0\x80\xAF", L"\u00E0\u20AC\u00AF.qds"},
+        {"a code point above U+10FFFF", "\xF4\x90\x80\x80", L"\u00F4\u0090\u20AC\u20AC.qds"},
+        {"a sequence cut short at the end", "Caf\xC3", L"Caf\u00C3.qds"},
+        {"a sequence cut short inside", "\xE2\x82 x", L"\u00E2\u201A x.qds"},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.what);
+        live.reset();
+        connectedAt(0);
+        amp.standard(310, 3);
+        amp.says("getnamea\r", "Intro\t0000\t0000\r" + c.bytes + "\t1a2b\t0000\rEnd\t0000\t0000\r");
+        amp.says("getname001\r", "Intro\r");
+        amp.says("getname002\r", c.bytes + "\r");
+        amp.says("getname003\r", "End\r");
+        messages.clear();
+        const size_t before = port.written.size();
+        LogRecorder log;
+        EXPECT_TRUE(link.receiveStatus(live));
+        for (const ShownMessage& m : messages)
+            ADD_FAILURE() << m.text;
+        for (const wxString& e : log.errors)
+            ADD_FAILURE() << "toolkit error: " << e;
+        EXPECT_EQ(live.dspsetup[0].filename, "Intro.qds");
+        EXPECT_EQ(live.dspsetup[1].filename, wxString(c.name));
+        EXPECT_EQ(live.dspsetup[2].filename, "End.qds");
+        // The bulk read failed on that line: every name was asked for alone.
+        const std::vector<std::string> tail(port.written.begin() + before, port.written.end());
+        EXPECT_EQ(std::count(tail.begin(), tail.end(), std::string("getname002\r")), 1);
     }
 }
 
