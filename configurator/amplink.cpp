@@ -517,8 +517,16 @@ bool CAmpLink::receiveStatus(CDocument& doc)
                     wxOK | wxICON_ERROR);
 
     // 6. The setup names.
-    if (version >= fwCurrent && receiveGetnameA(doc))
-        return true;
+    if (version >= fwCurrent) {
+        const BulkNames bulk = readBulkNames(doc);
+        if (bulk == BulkNames::read)
+            return true;
+        // The amplifier may still be sending the bulk reply (long names at a
+        // low rate): its rest must not be taken for the answer to the first
+        // name asked for one by one.
+        if (bulk == BulkNames::timedOut)
+            drainReply(clampSetupCount(doc.numberOfDspSetups));
+    }
     return receiveNamesOneByOne(doc);
 }
 
@@ -549,12 +557,40 @@ bool CAmpLink::receiveNamesOneByOne(CDocument& doc)
 
 bool CAmpLink::receiveGetnameA(CDocument& doc)
 {
+    return readBulkNames(doc) == BulkNames::read;
+}
+
+void CAmpLink::drainReply(int setups)
+{
+    Busy busy(*this);
+    // The longest reply the slots can give, at the rate of the connection:
+    // a device that never stops sending cannot hold the link for longer.
+    const long long bytesPerSecond = std::max<long long>(1, connectionBaud / 10);
+    const long long limitMs = 1000LL * setups * longestNameLineBytes / bytesPerSecond;
+    const long long start = clock.millis();
+    long long lastByte = start;
+    for (;;) {
+        clock.sleep(50);
+        std::string bytes;
+        const int n = readAppend(bytes, 499);
+        if (n < 0 || bytes.find(kAck) != std::string::npos)
+            return;
+        const long long now = clock.millis();
+        if (n > 0)
+            lastByte = now;
+        if (now - lastByte >= drainQuietMs || now - start >= limitMs)
+            return;
+    }
+}
+
+CAmpLink::BulkNames CAmpLink::readBulkNames(CDocument& doc)
+{
     Busy busy(*this);
     static wxRegEx line;
     compiled(line, "^([^\t]*)\t([[:xdigit:]]{4})\t([[:xdigit:]]{4})$");
 
     if (writeCommand("getnamea\r", 9) <= 0)
-        return false;
+        return BulkNames::failed;
     const long long start = clock.millis();
     int slot = 0;
     int shownSlots = 0; // the count the status bar shows
@@ -619,11 +655,11 @@ bool CAmpLink::receiveGetnameA(CDocument& doc)
         }
         pending.erase(0, pos);
         if (wrongCommand)
-            return false;
+            return BulkNames::failed;
         if (ended)
-            return !strayLine;
-        if (clock.millis() - start > 20000)
-            return false;
+            return strayLine ? BulkNames::failed : BulkNames::read;
+        if (clock.millis() - start > bulkNamesTimeoutMs)
+            return BulkNames::timedOut;
     }
 }
 

@@ -218,6 +218,35 @@ TEST_F(LiveFace, ConnectReadsNamesThatOnlyLookLikeUtf8AsWindows1252)
     EXPECT_EQ(live.dspsetup[0].filename, wxString(L"Saal \u00ED\u00A0\u20AC B.qds"));
 }
 
+// 300 long names at 9600 baud, paced at the line's rate, take longer than the
+// bulk read's 20 s (81 bytes a name, about 25 s in all): the read gives up
+// while the amplifier is still sending.  Connect lets the rest of that reply
+// pass and then reads every name on its own.
+TEST_F(LiveFace, ConnectReadsThreeHundredLongNamesAfterTheBulkReadRanOutOfTime)
+{
+    std::string state = "active 1\n";
+    std::vector<wxString> names;
+    for (int i = 1; i <= 300; ++i) {
+        const wxString name = wxString::Format("Setup %03d of the evening programme, a long name for the list of the hall", i);
+        state += "setup " + std::to_string(i) + " 1a2b 0000 " + name.ToStdString() + "\n";
+        names.push_back(name + ".qds");
+    }
+    connect("--firmware 310 --model V0151 --baud 9600 --line-rate", state);
+    for (const PanelMessage& m : messages)
+        ADD_FAILURE() << m.text;
+    int wrong = 0;
+    for (int i = 0; i < 300; ++i) {
+        if (live.dspsetup[i].filename != names[i] && ++wrong <= 5)
+            ADD_FAILURE() << "slot " << i + 1 << ": \"" << live.dspsetup[i].filename << "\"";
+    }
+    EXPECT_EQ(wrong, 0);
+    EXPECT_EQ(panel->m_liveList->GetItemCount(), 300);
+    EXPECT_EQ(panel->m_liveList->GetItemText(299), "300 " + names[299]);
+    // The bulk read, then each name once on its own.
+    EXPECT_EQ(count("getnamea<0D>"), 1u);
+    EXPECT_EQ(count("getname"), 301u);
+}
+
 TEST_F(LiveFace, OldFirmwareLeavesNameAndResetAllOff)
 {
     answers.push_back(wxOK); // the note that newer firmware is available

@@ -437,6 +437,67 @@ TEST_F(LinkTest, NamesThatOnlyLookLikeUtf8AreReadAsWindows1252)
     }
 }
 
+// 300 long names at 9600 baud take longer than the bulk read's 20 s: the read
+// gives up while the amplifier is still sending.  The rest of the reply is
+// let through before the names are asked for one by one, so the answer to
+// the first of them is that name's, not the end of the bulk reply.
+TEST_F(LinkTest, BulkReplyCutOffByItsTimeLimitEndsBeforeTheNamesAreReadOneByOne)
+{
+    connectedAt(0);
+    amp.standard(310, 300);
+    amp.bytesPerMs = 0.96; // 9600 baud, ten bits a byte
+    link.connectionBaud = 9600;
+    std::vector<std::string> names(300);
+    std::string bulk;
+    for (int i = 0; i < 300; ++i) {
+        names[i] = wxString::Format("Setup %03d of the evening programme, a long name for the list of the hall", i + 1).ToStdString();
+        bulk += names[i] + "\t1a2b\t0000\r";
+        amp.says(wxString::Format("getname%03d\r", i + 1).ToStdString(), names[i] + "\r");
+    }
+    amp.says("getnamea\r", bulk);
+    ASSERT_GT(bulk.size() / amp.bytesPerMs, CAmpLink::bulkNamesTimeoutMs + 1000.0); // the reply outlasts the read
+    // What was still on its way when the first name was asked for alone.
+    size_t pendingAtFirstName = 0;
+    const auto answer = port.onWrite;
+    port.onWrite = [&](const std::string& command) {
+        if (command == "getname001\r")
+            pendingAtFirstName = port.pending();
+        answer(command);
+    };
+
+    EXPECT_TRUE(link.receiveStatus(live));
+    EXPECT_TRUE(port.open);
+    for (const ShownMessage& m : messages)
+        ADD_FAILURE() << m.text;
+    for (int i = 0; i < 300; ++i) {
+        if (live.dspsetup[i].filename != names[i] + ".qds")
+            ADD_FAILURE() << "slot " << i << ": " << live.dspsetup[i].filename;
+    }
+    EXPECT_EQ(pendingAtFirstName, 0u);
+    EXPECT_EQ(port.written.back(), "getname300\r");
+    EXPECT_EQ(port.pending(), 0u);
+}
+
+// A device that never stops sending holds the link no longer than the
+// longest reply of its slots takes at the connection's rate; the names read
+// one by one then fail with the usual message.
+TEST_F(LinkTest, BulkReplyThatNeverEndsHoldsTheLinkNoLongerThanTheLongestReplyOfItsSlots)
+{
+    connectedAt(0);
+    amp.standard(310, 10);
+    link.connectionBaud = 9600;
+    amp.bytesPerMs = 0.96;
+    // Ten minutes of line noise, no CR and no ACK in it.
+    amp.says("getnamea\r", std::string(600000, 'x'));
+    EXPECT_FALSE(link.receiveStatus(live));
+    EXPECT_FALSE(port.open);
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0].text, "The AMP response for command \"getname001\r\" is not as expected. Please check cabeling");
+    // 20 s of the bulk read, at most 10 lines of 331 bytes at 960 bytes a
+    // second of draining, and the wait of one name's reply.
+    EXPECT_LE(clock.now, 20000 + 10 * 331 * 1000 / 960 + 5200 + 2000);
+}
+
 TEST_F(LinkTest, BulkNamesWithoutAckGiveUpAfterTwentySeconds)
 {
     connectedAt(310);
