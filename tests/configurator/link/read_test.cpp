@@ -7,7 +7,10 @@
 #include <wx/fileconf.h>
 #include <wx/sstream.h>
 
+#include <windows.h>
+
 #include <algorithm>
+#include <cstdlib>
 
 namespace {
 
@@ -372,10 +375,17 @@ TEST_F(LinkTest, NamesReadOneByOneInAnOldCharacterSetAreReadAsWindows1252)
     }
 }
 
-// Windows-1252 is a fixed table: a Russian, Greek or Japanese Windows (the
-// C runtime's code page) reads a name stored in it as any other does.
-TEST_F(LinkTest, NamesInAnOldCharacterSetReadTheSameUnderEveryCodePageOfTheRuntime)
+// Windows-1252 is a fixed table: a Russian, Greek or Japanese Windows reads
+// a name stored in it as any other does.  The rows set the C runtime's code
+// page; the Windows code page (GetACP) is the one Wine takes from the locale
+// it runs in, and ctest runs this test once more under a Russian and a
+// Japanese one (tests/configurator/link/CMakeLists.txt), which names the
+// code page it must find in QV_ANSI_CODE_PAGE.
+TEST_F(LinkTest, NamesInAnOldCharacterSetReadTheSameUnderEveryCodePage)
 {
+    if (const char* acp = std::getenv("QV_ANSI_CODE_PAGE")) {
+        EXPECT_EQ(GetACP(), static_cast<UINT>(std::atoi(acp))) << "Wine did not take the locale asked for";
+    }
     for (const char* codePage : {".1251", ".1253", ".932", ".1252"}) {
         SCOPED_TRACE(codePage);
         const RuntimeLocale locale(codePage);
