@@ -1,6 +1,7 @@
 #include "amplink.h"
 
 #include "channel.h"
+#include "charsets.h"
 #include "document.h"
 #include "messages.h"
 #include "webaddress.h"
@@ -23,42 +24,6 @@ const char kTimeoutReply[] = "Timeout waiting for ACK";
 const char kProbe[] = "HH\r";
 const char kWrongCommand[] = "Wrong command !\r";
 const char kBrand[] = "Quorvantis";
-
-// Bytes from the amplifier as text: false when they are not UTF-8.
-bool decodeUtf8(const std::string& bytes, wxString* text)
-{
-    if (bytes.empty()) {
-        text->clear();
-        return true;
-    }
-    const wxString decoded = wxString::FromUTF8(bytes.data(), bytes.size());
-    if (decoded.empty())
-        return false;
-    *text = decoded;
-    return true;
-}
-
-// Windows-1252 from 0x80 to 0x9F; the five bytes it leaves undefined keep
-// their Latin-1 value, as Windows' own conversion gives them.
-const wchar_t kWindows1252High[32] = {
-    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,
-    0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
-
-// Bytes from the amplifier as text, valid UTF-8 or not.  Names stored by
-// older configurators are in the Windows code page of their time, so bytes
-// that are not UTF-8 are read as Windows-1252, byte for byte.
-wxString amplifierText(const std::string& bytes)
-{
-    wxString text;
-    if (decodeUtf8(bytes, &text))
-        return text;
-    text.reserve(bytes.size());
-    for (const char c : bytes) {
-        const unsigned char b = static_cast<unsigned char>(c);
-        text << (b >= 0x80 && b < 0xA0 ? wxUniChar(kWindows1252High[b - 0x80]) : wxUniChar(b));
-    }
-    return text;
-}
 
 bool startsWith(const std::string& bytes, const char* prefix)
 {
@@ -274,7 +239,7 @@ bool CAmpLink::expectResponse(const wxString& expected, int ms)
         }
         valid = !readFailed && decodeUtf8(collected, &reply);
         if (!valid)
-            reply = amplifierText(collected);
+            reply = utf8OrWindows1252Text(collected);
     } else {
         std::string bytes;
         switch (collectAcknowledged(ms, bytes)) {
@@ -283,12 +248,12 @@ bool CAmpLink::expectResponse(const wxString& expected, int ms)
             break;
         case Collected::readFailed:
             valid = false;
-            reply = amplifierText(bytes);
+            reply = utf8OrWindows1252Text(bytes);
             break;
         case Collected::acknowledged:
             valid = decodeUtf8(bytes, &reply);
             if (!valid)
-                reply = amplifierText(bytes);
+                reply = utf8OrWindows1252Text(bytes);
             break;
         }
     }
@@ -477,7 +442,7 @@ bool CAmpLink::receiveStatus(CDocument& doc)
                         wxOK | wxICON_ERROR);
         else
             showMessage(wxString::Format(_("The AMP response \"%s\" to the status command is not as expected.\nThe serial port is likely connected to an unexpected device, for example a Modem.\nPlease check if the serial port %s is indeed connected to an %s AMP\nwith firmware version FW V205 or newer."),
-                                         elided(amplifierText(status)), elided(doc.port), kBrand),
+                                         elided(utf8OrWindows1252Text(status)), elided(doc.port), kBrand),
                         wxOK | wxICON_ERROR);
         return false;
     }
@@ -552,8 +517,16 @@ bool CAmpLink::receiveStatus(CDocument& doc)
                     wxOK | wxICON_ERROR);
 
     // 6. The setup names.
-    if (version >= fwCurrent && receiveGetnameA(doc))
-        return true;
+    if (version >= fwCurrent) {
+        const BulkNames bulk = readBulkNames(doc);
+        if (bulk == BulkNames::read)
+            return true;
+        // The amplifier may still be sending the bulk reply (long names at a
+        // low rate): its rest must not be taken for the answer to the first
+        // name asked for one by one.
+        if (bulk == BulkNames::timedOut)
+            drainReply(clampSetupCount(doc.numberOfDspSetups));
+    }
     return receiveNamesOneByOne(doc);
 }
 
@@ -568,7 +541,7 @@ bool CAmpLink::receiveNamesOneByOne(CDocument& doc)
         // the reply is read as the bulk read's fallback reads it.
         std::string bytes;
         const bool replied = collectReply(200, bytes) == Collected::acknowledged;
-        const wxString reply = amplifierText(bytes);
+        const wxString reply = utf8OrWindows1252Text(bytes);
         if (!replied || !reply.StartsWith(command)) {
             showMessage(wxString::Format(_("The AMP response for command \"%s\" is not as expected. Please check cabeling"), command),
                         wxOK | wxICON_ERROR);
@@ -584,12 +557,40 @@ bool CAmpLink::receiveNamesOneByOne(CDocument& doc)
 
 bool CAmpLink::receiveGetnameA(CDocument& doc)
 {
+    return readBulkNames(doc) == BulkNames::read;
+}
+
+void CAmpLink::drainReply(int setups)
+{
+    Busy busy(*this);
+    // The longest reply the slots can give, at the rate of the connection:
+    // a device that never stops sending cannot hold the link for longer.
+    const long long bytesPerSecond = std::max<long long>(1, connectionBaud / 10);
+    const long long limitMs = 1000LL * setups * longestNameLineBytes / bytesPerSecond;
+    const long long start = clock.millis();
+    long long lastByte = start;
+    for (;;) {
+        clock.sleep(50);
+        std::string bytes;
+        const int n = readAppend(bytes, 499);
+        if (n < 0 || bytes.find(kAck) != std::string::npos)
+            return;
+        const long long now = clock.millis();
+        if (n > 0)
+            lastByte = now;
+        if (now - lastByte >= drainQuietMs || now - start >= limitMs)
+            return;
+    }
+}
+
+CAmpLink::BulkNames CAmpLink::readBulkNames(CDocument& doc)
+{
     Busy busy(*this);
     static wxRegEx line;
     compiled(line, "^([^\t]*)\t([[:xdigit:]]{4})\t([[:xdigit:]]{4})$");
 
     if (writeCommand("getnamea\r", 9) <= 0)
-        return false;
+        return BulkNames::failed;
     const long long start = clock.millis();
     int slot = 0;
     int shownSlots = 0; // the count the status bar shows
@@ -654,11 +655,11 @@ bool CAmpLink::receiveGetnameA(CDocument& doc)
         }
         pending.erase(0, pos);
         if (wrongCommand)
-            return false;
+            return BulkNames::failed;
         if (ended)
-            return !strayLine;
-        if (clock.millis() - start > 20000)
-            return false;
+            return strayLine ? BulkNames::failed : BulkNames::read;
+        if (clock.millis() - start > bulkNamesTimeoutMs)
+            return BulkNames::timedOut;
     }
 }
 
@@ -740,7 +741,7 @@ bool CAmpLink::receiveDelays(CDocument& doc)
         return true;
     port.CloseDevice();
     showMessage(wxString::Format(_("The response \"%s\" to the delay command is not as expected\nPlease verify the connection and the AMP firmware version"),
-                                 elided(amplifierText(collected))),
+                                 elided(utf8OrWindows1252Text(collected))),
                 wxOK | wxICON_ERROR);
     return false;
 }

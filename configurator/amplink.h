@@ -30,6 +30,15 @@ public:
     static const int fwNewest = 399;      // newest firmware this program knows
 
     static const int probeTimeoutMs = 499;
+    // The bulk read of the setup names gives up after this long.
+    static const int bulkNamesTimeoutMs = 20000;
+    // A reply still arriving after its time limit is over once the line has
+    // been quiet this long.
+    static const int drainQuietMs = 1000;
+    // The longest line of the bulk name reply: a name of 80 characters (the
+    // upload cuts names to that) of up to 4 UTF-8 bytes each, a tab, four
+    // hexadecimal digits, a tab, four more and CR.
+    static const int longestNameLineBytes = 80 * 4 + 11;
     static const int heartbeatMs = 500;
 
     // "n", CR, ETX and seven CR: sent twice after the port is opened, to bring
@@ -118,6 +127,16 @@ private:
     // One raw read after a fixed pause, for the replies that are compared as
     // bytes ("status", "version", "getnsu", "dldsetup6").
     std::string rawReply(const char* command, unsigned pauseMs, bool* readFailed);
+
+    // How the bulk read of the setup names ended: every name read; failed
+    // (the command unknown, a write failed, a line that is not a name); or
+    // cut off by its time limit, while the amplifier may still be sending.
+    enum class BulkNames { read, failed, timedOut };
+    BulkNames readBulkNames(CDocument& doc);
+    // Reads and drops the rest of a reply that is still arriving: until its
+    // ACK has come, the line has been quiet for drainQuietMs, or the longest
+    // reply of `setups` name lines could have come at the connection's rate.
+    void drainReply(int setups);
 
     // The setup names one by one with "getname%03d" (below firmware 300, or
     // when the bulk read failed); a name that is not UTF-8 is read as

@@ -349,7 +349,7 @@ void CFrame::OnPrint(wxCommandEvent& event)
     // Printing shows the system's print dialog first; its outcome is not looked at.
     printing->SetHeader(reportPageHeader(doc, isDraft));
     printBusy = true;
-    printing->PrintText(reportHtml(doc, isDraft), wxEmptyString);
+    printing->PrintText(reportHtml(doc, isDraft, wxGetApp().speedOfSound()), wxEmptyString);
     printBusy = false;
     if (closeAfterPrint)
         Destroy();

@@ -42,11 +42,11 @@ wxString headerRow(const wxString& label, const wxString& value)
 
 // A delay as the amplifier would get it, truncated to whole ticks.  A length
 // that has no tick value (negative, or beyond the amplifier's largest delay
-// at the draft's temperature) shows a dash.
-wxString milliseconds(double metres)
+// at that speed of sound) shows a dash.
+wxString milliseconds(double metres, double metresPerSecond)
 {
     int ticks = 0;
-    if (!CChannel::meter2tick(metres, wxGetApp().speedOfSound(), &ticks))
+    if (!CChannel::meter2tick(metres, metresPerSecond, &ticks))
         return "-";
     return wxString::Format("%.1f", ticks * 1000.0 / CChannel::ticksPerSecond);
 }
@@ -58,7 +58,7 @@ wxString reportPageHeader(const CDocument& doc, bool isDraft)
     return wxString(isDraft ? "Draft " : "Amplifier ") + nameLine(doc, isDraft) + " (@PAGENUM@/@PAGESCNT@)<hr>";
 }
 
-wxString reportHtml(const CDocument& doc, bool isDraft)
+wxString reportHtml(const CDocument& doc, bool isDraft, double metresPerSecond)
 {
     const wxString name = nameLine(doc, isDraft);
     wxString html;
@@ -84,7 +84,8 @@ wxString reportHtml(const CDocument& doc, bool isDraft)
         const CChannel& c = doc.channel[i];
         html << wxString::Format("<tr><td>%d</td><td align=\"right\">%.2f [m]</td><td align=\"right\">%s [ms]</td>"
                                  "<td align=\"right\">%.2f [m]</td><td align=\"right\">%s [ms]</td></tr>\n",
-                                 i + 1, c.delayXLR, milliseconds(c.delayXLR), c.delayDAY, milliseconds(c.delayDAY));
+                                 i + 1, c.delayXLR, milliseconds(c.delayXLR, metresPerSecond), c.delayDAY,
+                                 milliseconds(c.delayDAY, metresPerSecond));
     }
 
     html << "</table>\n" << "<h2>" << _("DSP Setups") << "</h2>\n" << "<table border=\"1\">\n<tr><th>" << _("Setup")

@@ -2,6 +2,7 @@
 
 #include "app.h"
 #include "channel.h"
+#include "charsets.h"
 #include "document.h"
 #include "messages.h"
 #include "setupcodec.h"
@@ -19,14 +20,6 @@ namespace {
 const char kEndOfText = 0x03;
 const int kHandshakeMs = 900;
 const int kPauseMs = 1000;
-
-// Bytes from the amplifier as they can be shown: UTF-8 when they are, else
-// byte for byte.
-wxString shownReply(const std::string& bytes)
-{
-    const wxString text = wxString::FromUTF8(bytes.data(), bytes.size());
-    return text.empty() && !bytes.empty() ? wxString::From8BitData(bytes.data(), bytes.size()) : text;
-}
 
 } // namespace
 
@@ -301,7 +294,7 @@ bool CSetupUpload::uploadDirect(const wxString& text, const wxString& filename)
                 reply.append(more, static_cast<size_t>(m));
             showMessage(wxString::Format(_("Unexpected response \"%s\" from AMP while uploading file %s.\nPlease verify "
                                            "the connection"),
-                                         elided(shownReply(reply)), elided(filename)),
+                                         elided(utf8OrWindows1252Text(reply)), elided(filename)),
                         wxOK | wxICON_ERROR, messageParent());
             ok = false;
         }

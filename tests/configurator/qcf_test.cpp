@@ -151,11 +151,13 @@ TEST_F(QcfFile, PointAndCommaFilesReadTheSameUnderEitherLocale)
     writeBytes(comma, "model=V0100\r\ntemperature=19,5\r\n[channel0]\r\ndelayXLR=1,25\r\n");
     for (const char* loc : {"C", kDecimalComma}) {
         NumericLocale l(loc);
-        ASSERT_TRUE(l.ok()) << loc;
+        EXPECT_TRUE(l.ok()) << loc;
+        if (!l.ok())
+            continue;
         for (const wxString& path : {point, comma}) {
             SCOPED_TRACE(std::string(loc) + " " + path.ToStdString());
             CDocument doc;
-            ASSERT_TRUE(doc.load(path));
+            EXPECT_TRUE(doc.load(path));
             EXPECT_DOUBLE_EQ(doc.temperature, 19.5);
             EXPECT_DOUBLE_EQ(doc.channel[0].delayXLR, 1.25);
         }
@@ -212,7 +214,7 @@ TEST_F(QcfFile, ValuesAsTheyAreRead)
         CDocument doc;
         doc.ampname = "before";
         doc.port = "before";
-        ASSERT_TRUE(doc.load(path));
+        EXPECT_TRUE(doc.load(path));
         c.check(doc);
     }
 }
@@ -320,8 +322,7 @@ TEST_F(QcfFile, FileThatIsNoConfigurationLeavesTheDocumentAsItWas)
         EXPECT_EQ(refused, c.refused);
         if (c.refused) {
             expectEarlierDraft(doc);
-            ASSERT_EQ(messages.size(), 1u);
-            EXPECT_EQ(messages[0], "The file " + path + " is not an amplifier configuration.");
+            EXPECT_EQ(messages, std::vector<wxString>{"The file " + path + " is not an amplifier configuration."});
         } else {
             EXPECT_EQ(doc.temperature, 19.0);
             EXPECT_EQ(doc.documentFilename, path);
@@ -427,7 +428,7 @@ TEST_F(QcfFile, ActiveSetupOutsideTheSlotsInUseIsSavedAsNone)
         doc.numberOfDspSetups = c.setups;
         doc.activedspsetup = c.active;
         const wxString path = dir.file("active.qcf");
-        ASSERT_TRUE(doc.save(path));
+        EXPECT_TRUE(doc.save(path));
         EXPECT_NE(readBytes(path).find(c.line), std::string::npos) << readBytes(path).substr(0, 120);
         EXPECT_EQ(doc.activedspsetup, c.active); // the draft itself is left as it is
         wxRemoveFile(path);

@@ -1,6 +1,6 @@
 // What the main window's tests share: modal dialogs answered through the
-// toolkit's modal-dialog hook, a settings store of the test's own, and an
-// assertion or log message that fails the test instead of opening a window.
+// toolkit's modal-dialog hook, a settings store of the test's own, and a log
+// message that goes to the test output instead of opening a window.
 #pragma once
 
 #include "app.h"
@@ -142,15 +142,14 @@ inline DialogAnswers::Answer answerFile(const wxString& path, SeenFileDialog* se
 }
 
 // Every test runs with a settings key of its own, so tests may run side by
-// side, an assertion of the toolkit fails the test instead of showing its
-// dialog, and the toolkit's log goes to the test output (a log window would
-// be a dialog nobody answers).
+// side, and the toolkit's log goes to the test output (a log window would
+// be a dialog nobody answers).  An assertion of the toolkit fails the test
+// in every test program (tests/support/wx_test_main.cpp).
 class GuiTest : public ::testing::Test
 {
 protected:
     void SetUp() override
     {
-        wxSetAssertHandler(&GuiTest::failOnAssert);
         delete wxLog::SetActiveTarget(new wxLogStderr);
         const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
         vendor_ = wxString("QuorvantisTests\\") + info->test_suite_name() + "." + info->name();
@@ -165,7 +164,6 @@ protected:
         if (config != nullptr)
             config->DeleteAll();
         delete wxConfigBase::Set(nullptr);
-        wxSetDefaultAssertHandler();
     }
 
     // The test's settings key below HKEY_CURRENT_USER, as the store names it.
@@ -180,12 +178,5 @@ protected:
     }
 
 private:
-    static void failOnAssert(const wxString& file, int line, const wxString& func, const wxString& cond,
-                             const wxString& msg)
-    {
-        ADD_FAILURE_AT(file.utf8_str().data(), line)
-            << "toolkit assertion in " << func << ": " << cond << " " << msg;
-    }
-
     wxString vendor_;
 };

@@ -3,6 +3,7 @@
 // commands that its edits and buttons send.
 #include "ampsim_fixture.h"
 #include "ids.h"
+#include "log_recorder.h"
 #include "panel_fixture.h"
 
 #include <wx/combobox.h>
@@ -191,6 +192,59 @@ TEST_F(LiveFace, ConnectReadsEveryNameAlsoOneInAnOldCharacterSetAtLineRate)
     const std::string all = sent();
     EXPECT_NE(all.find("getnamea<0D>"), std::string::npos);
     EXPECT_EQ(count("getname0"), 10u);
+}
+
+// Names whose bytes only look like UTF-8 (an encoded surrogate, an overlong
+// form, a code point beyond U+10FFFF) were stored in an older character set:
+// Connect reads them as Windows-1252, and the toolkit has nothing to say.
+TEST_F(LiveFace, ConnectReadsNamesThatOnlyLookLikeUtf8AsWindows1252)
+{
+    LogRecorder log;
+    connect("--firmware 310 --model V0150 --line-rate",
+            "active 4\n"
+            "setup 1 1a2b 3c4d Saal \xED\xA0\x80 B\n"
+            "setup 2 0000 0000 A\xC0\xAF" "B\n"
+            "setup 3 0000 0000 \xF7\xBF\xBF\xBF hoch\n"
+            "setup 4 0000 0000 Intro\n");
+    for (const PanelMessage& m : messages)
+        ADD_FAILURE() << m.text;
+    for (const wxString& e : log.errors)
+        ADD_FAILURE() << "toolkit error: " << e;
+    const std::vector<wxString> shown = rows(panel->m_liveList);
+    ASSERT_GE(shown.size(), 4u);
+    EXPECT_EQ(std::vector<wxString>(shown.begin(), shown.begin() + 4),
+              (std::vector<wxString>{L" 1 Saal \u00ED\u00A0\u20AC B.qds", L" 2 A\u00C0\u00AFB.qds",
+                                     L" 3 \u00F7\u00BF\u00BF\u00BF hoch.qds", " 4 Intro.qds"}));
+    EXPECT_EQ(live.dspsetup[0].filename, wxString(L"Saal \u00ED\u00A0\u20AC B.qds"));
+}
+
+// 300 long names at 9600 baud, paced at the line's rate, take longer than the
+// bulk read's 20 s (81 bytes a name, about 25 s in all): the read gives up
+// while the amplifier is still sending.  Connect lets the rest of that reply
+// pass and then reads every name on its own.
+TEST_F(LiveFace, ConnectReadsThreeHundredLongNamesAfterTheBulkReadRanOutOfTime)
+{
+    std::string state = "active 1\n";
+    std::vector<wxString> names;
+    for (int i = 1; i <= 300; ++i) {
+        const wxString name = wxString::Format("Setup %03d of the evening programme, a long name for the list of the hall", i);
+        state += "setup " + std::to_string(i) + " 1a2b 0000 " + name.ToStdString() + "\n";
+        names.push_back(name + ".qds");
+    }
+    connect("--firmware 310 --model V0151 --baud 9600 --line-rate", state);
+    for (const PanelMessage& m : messages)
+        ADD_FAILURE() << m.text;
+    int wrong = 0;
+    for (int i = 0; i < 300; ++i) {
+        if (live.dspsetup[i].filename != names[i] && ++wrong <= 5)
+            ADD_FAILURE() << "slot " << i + 1 << ": \"" << live.dspsetup[i].filename << "\"";
+    }
+    EXPECT_EQ(wrong, 0);
+    EXPECT_EQ(panel->m_liveList->GetItemCount(), 300);
+    EXPECT_EQ(panel->m_liveList->GetItemText(299), "300 " + names[299]);
+    // The bulk read, then each name once on its own.
+    EXPECT_EQ(count("getnamea<0D>"), 1u);
+    EXPECT_EQ(count("getname"), 301u);
 }
 
 TEST_F(LiveFace, OldFirmwareLeavesNameAndResetAllOff)

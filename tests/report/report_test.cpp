@@ -25,6 +25,8 @@ protected:
     }
     static CDocument& draft() { return wxGetApp().draftDocument; }
     static CDocument& live() { return wxGetApp().liveDocument; }
+    // The speed of sound the main window converts both documents' delays at.
+    static double speedAtDraft() { return draft().getMeters_per_second(); }
 
     // The rows of the DSP setup table (text between its header row and its end).
     static wxString setupRows(const wxString& html)
@@ -82,7 +84,7 @@ TEST_F(ReportTest, DraftReportInFull)
         + setupRow(1, "[No Setup file choosen yet]", false) + setupRow(2, "hall.qds", true)
         + setupRow(3, "[No Setup file choosen yet]", false) + setupRow(4, "stage.qds", false)
         + setupRow(5, "[No Setup file choosen yet]", false) + "</table>\n</body></html>\n";
-    EXPECT_EQ(reportHtml(d, true), expected);
+    EXPECT_EQ(reportHtml(d, true, speedAtDraft()), expected);
     EXPECT_EQ(reportPageHeader(d, true), "Draft C:\\configs\\hall.qcf (@PAGENUM@/@PAGESCNT@)<hr>");
 }
 
@@ -111,7 +113,7 @@ TEST_F(ReportTest, SmallSetupMemoriesListEverySlotTheLargeOneOnlyThoseInUse)
         draft().numberOfDspSetups = c.slots;
         for (int slot : c.filled)
             draft().dspsetup[slot].filename = "X:\\a\\b.qds";
-        const wxString html = reportHtml(draft(), true);
+        const wxString html = reportHtml(draft(), true, speedAtDraft());
         EXPECT_EQ(setupRows(html), c.rows);
         EXPECT_NE(html.find(wxString("<td>") + CDocument::modelName(c.model) + "</td>"), wxString::npos);
     }
@@ -121,7 +123,7 @@ TEST_F(ReportTest, DraftNeverSavedAndActiveSlotWithoutFile)
 {
     draft().numberOfDspSetups = 5;
     draft().activedspsetup = 2; // slot 3, empty
-    const wxString html = reportHtml(draft(), true);
+    const wxString html = reportHtml(draft(), true, speedAtDraft());
     EXPECT_EQ(reportPageHeader(draft(), true), "Draft  (@PAGENUM@/@PAGESCNT@)<hr>");
     EXPECT_TRUE(html.StartsWith("<html><head><title></title></head><body>"));
     EXPECT_NE(html.find("<tr><td>Filename:</td><td></td></tr>\n"), wxString::npos);
@@ -129,7 +131,7 @@ TEST_F(ReportTest, DraftNeverSavedAndActiveSlotWithoutFile)
     EXPECT_NE(html.find(setupRow(3, "[No Setup file choosen yet]", true)), wxString::npos);
 
     draft().activedspsetup = -1;
-    EXPECT_NE(reportHtml(draft(), true).find("<tr><td>Active Setup:</td><td>None</td></tr>\n"), wxString::npos);
+    EXPECT_NE(reportHtml(draft(), true, speedAtDraft()).find("<tr><td>Active Setup:</td><td>None</td></tr>\n"), wxString::npos);
 }
 
 TEST_F(ReportTest, LiveReportNamesTheAmplifierAndItsSetups)
@@ -143,7 +145,7 @@ TEST_F(ReportTest, LiveReportNamesTheAmplifierAndItsSetups)
     l.activedspsetup = 0;
     l.dspsetup[0].filename = "Hall A.qds"; // as the amplifier reported it
     l.channel[1].delayXLR = 1.0;
-    const wxString html = reportHtml(l, false);
+    const wxString html = reportHtml(l, false, speedAtDraft());
     EXPECT_EQ(reportPageHeader(l, false), "Amplifier Stage left (@PAGENUM@/@PAGESCNT@)<hr>");
     EXPECT_TRUE(html.StartsWith("<html><head><title>Stage left</title></head><body>"
                                 "<h1>Current Amplifier configuration</h1>"));
@@ -162,7 +164,7 @@ TEST_F(ReportTest, NamesThatLookLikeMarkupArePrintedAsTheyAre)
     l.numberOfDspSetups = 10;
     l.activedspsetup = 0;
     l.dspsetup[0].filename = "a<b>&c.qds";
-    const wxString html = reportHtml(l, false);
+    const wxString html = reportHtml(l, false, speedAtDraft());
     EXPECT_EQ(reportPageHeader(l, false), "Amplifier L&amp;R &lt;Main&gt; (@PAGENUM@/@PAGESCNT@)<hr>");
     EXPECT_TRUE(html.StartsWith("<html><head><title>L&amp;R &lt;Main&gt;</title>")) << html;
     EXPECT_NE(html.find("<tr><td>Amplifier name:</td><td>L&amp;R &lt;Main&gt;</td></tr>\n"), wxString::npos);
@@ -189,7 +191,35 @@ TEST_F(ReportTest, DelaysShowTheirWholeTicksInMillisecondsAndADashWhenTheyHaveNo
     for (const Case& c : cases) {
         SCOPED_TRACE(c.m);
         draft().channel[0].delayXLR = c.metres;
-        EXPECT_NE(reportHtml(draft(), true).find(channelRow(1, c.m, c.ms, "0.00", "0.0")), wxString::npos);
+        EXPECT_NE(reportHtml(draft(), true, speedAtDraft()).find(channelRow(1, c.m, c.ms, "0.00", "0.0")), wxString::npos);
+    }
+}
+
+// The delays convert at the speed of sound the caller passes (the main
+// window passes the draft's), whatever the application's documents hold.
+TEST_F(ReportTest, DelaysConvertAtTheSpeedOfSoundPassedIn)
+{
+    CDocument l;
+    l.numberOfChannels = 1;
+    l.temperature = 30.0;
+    l.channel[0].delayXLR = 3.43;
+    draft().temperature = 40.0;
+    struct Case
+    {
+        double celsius;
+        const char* ms;
+    };
+    const Case cases[] = {
+        {19.0, "10.0"},  // 960 ticks
+        {-20.0, "10.7"}, // 1031 ticks at 319.1 m/s
+        {40.0, "9.7"},   // 927 ticks at 354.9 m/s
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.celsius);
+        CDocument air;
+        air.temperature = c.celsius;
+        const wxString html = reportHtml(l, false, air.getMeters_per_second());
+        EXPECT_NE(html.find(channelRow(1, "3.43", c.ms, "0.00", "0.0")), wxString::npos) << html;
     }
 }
 
@@ -199,7 +229,7 @@ TEST_F(ReportTest, NumbersUseTheUsersDecimalSeparator)
     if (std::setlocale(LC_NUMERIC, "German_Germany.1252") == nullptr && std::setlocale(LC_NUMERIC, "de-DE") == nullptr)
         GTEST_SKIP() << "no German locale in this runtime";
     draft().channel[0].delayXLR = 3.43;
-    const wxString html = reportHtml(draft(), true);
+    const wxString html = reportHtml(draft(), true, speedAtDraft());
     std::setlocale(LC_NUMERIC, former.c_str());
     EXPECT_NE(html.find(channelRow(1, "3,43", "10,0", "0,00", "0,0")), wxString::npos);
 }

@@ -1,9 +1,16 @@
 // The read commands: status, version, model, names, delays, power and mutes.
 #include "link_fixture.h"
+#include "log_recorder.h"
+#include "runtime_locale.h"
 
 #include <wx/config.h>
 #include <wx/fileconf.h>
 #include <wx/sstream.h>
+
+#include <windows.h>
+
+#include <algorithm>
+#include <cstdlib>
 
 namespace {
 
@@ -366,6 +373,139 @@ TEST_F(LinkTest, NamesReadOneByOneInAnOldCharacterSetAreReadAsWindows1252)
         EXPECT_EQ(live.dspsetup[0].filename, wxString::FromUTF8(c.name));
         EXPECT_EQ(live.dspsetup[1].filename, "Next.qds");
     }
+}
+
+// Windows-1252 is a fixed table: a Russian, Greek or Japanese Windows reads
+// a name stored in it as any other does.  The rows set the C runtime's code
+// page; the Windows code page (GetACP) is the one Wine takes from the locale
+// it runs in, and ctest runs this test once more under a Russian and a
+// Japanese one (tests/configurator/link/CMakeLists.txt), which names the
+// code page it must find in QV_ANSI_CODE_PAGE.
+TEST_F(LinkTest, NamesInAnOldCharacterSetReadTheSameUnderEveryCodePage)
+{
+    if (const char* acp = std::getenv("QV_ANSI_CODE_PAGE")) {
+        EXPECT_EQ(GetACP(), static_cast<UINT>(std::atoi(acp))) << "Wine did not take the locale asked for";
+    }
+    for (const char* codePage : {".1251", ".1253", ".932", ".1252"}) {
+        SCOPED_TRACE(codePage);
+        const RuntimeLocale locale(codePage);
+        EXPECT_TRUE(locale.set()) << "the runtime does not know this code page";
+        live.reset();
+        connectedAt(0);
+        amp.standard(260, 3);
+        amp.says("getname001\r", "B\xE4r\r");
+        amp.says("getname002\r", "\x80 Saal \x96 \xC0\xFE\r");
+        amp.says("getname003\r", "Gr\xC3\xBC\xC3\x9F\r");
+        messages.clear();
+        EXPECT_TRUE(link.receiveStatus(live));
+        EXPECT_EQ(messages.size(), 1u); // the note about newer firmware alone
+        EXPECT_EQ(live.dspsetup[0].filename, wxString(L"B\u00E4r.qds"));
+        EXPECT_EQ(live.dspsetup[1].filename, wxString(L"\u20AC Saal \u2013 \u00C0\u00FE.qds"));
+        EXPECT_EQ(live.dspsetup[2].filename, wxString(L"Gr\u00FC\u00DF.qds"));
+    }
+}
+
+// Bytes that only look like UTF-8 are not UTF-8: such a name in the bulk
+// reply is a stray line, and read one by one it is read as Windows-1252,
+// without a word from the toolkit (whose regular expressions refuse the
+// text its own decoder makes of such bytes).
+TEST_F(LinkTest, NamesThatOnlyLookLikeUtf8AreReadAsWindows1252)
+{
+    struct Case { const char* what; std::string bytes; const wchar_t* name; };
+    const Case kCases[] = {
+        {"an encoded high surrogate", "Saal \xED\xA0\x80 B", L"Saal \u00ED\u00A0\u20AC B.qds"},
+        {"an encoded low surrogate", "\xED\xBF\xBF", L"\u00ED\u00BF\u00BF.qds"},
+        {"an overlong slash", "A\xC0\xAF" "B", L"A\u00C0\u00AFB.qds"},
+        {"an overlong three-byte form", "\xE0\x80\xAF", L"\u00E0\u20AC\u00AF.qds"},
+        {"a code point above U+10FFFF", "\xF4\x90\x80\x80", L"\u00F4\u0090\u20AC\u20AC.qds"},
+        {"a sequence cut short at the end", "Caf\xC3", L"Caf\u00C3.qds"},
+        {"a sequence cut short inside", "\xE2\x82 x", L"\u00E2\u201A x.qds"},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.what);
+        live.reset();
+        connectedAt(0);
+        amp.standard(310, 3);
+        amp.says("getnamea\r", "Intro\t0000\t0000\r" + c.bytes + "\t1a2b\t0000\rEnd\t0000\t0000\r");
+        amp.says("getname001\r", "Intro\r");
+        amp.says("getname002\r", c.bytes + "\r");
+        amp.says("getname003\r", "End\r");
+        messages.clear();
+        const size_t before = port.written.size();
+        LogRecorder log;
+        EXPECT_TRUE(link.receiveStatus(live));
+        for (const ShownMessage& m : messages)
+            ADD_FAILURE() << m.text;
+        for (const wxString& e : log.errors)
+            ADD_FAILURE() << "toolkit error: " << e;
+        EXPECT_EQ(live.dspsetup[0].filename, "Intro.qds");
+        EXPECT_EQ(live.dspsetup[1].filename, wxString(c.name));
+        EXPECT_EQ(live.dspsetup[2].filename, "End.qds");
+        // The bulk read failed on that line: every name was asked for alone.
+        const std::vector<std::string> tail(port.written.begin() + before, port.written.end());
+        EXPECT_EQ(std::count(tail.begin(), tail.end(), std::string("getname002\r")), 1);
+    }
+}
+
+// 300 long names at 9600 baud take longer than the bulk read's 20 s: the read
+// gives up while the amplifier is still sending.  The rest of the reply is
+// let through before the names are asked for one by one, so the answer to
+// the first of them is that name's, not the end of the bulk reply.
+TEST_F(LinkTest, BulkReplyCutOffByItsTimeLimitEndsBeforeTheNamesAreReadOneByOne)
+{
+    connectedAt(0);
+    amp.standard(310, 300);
+    amp.bytesPerMs = 0.96; // 9600 baud, ten bits a byte
+    link.connectionBaud = 9600;
+    std::vector<std::string> names(300);
+    std::string bulk;
+    for (int i = 0; i < 300; ++i) {
+        names[i] = wxString::Format("Setup %03d of the evening programme, a long name for the list of the hall", i + 1).ToStdString();
+        bulk += names[i] + "\t1a2b\t0000\r";
+        amp.says(wxString::Format("getname%03d\r", i + 1).ToStdString(), names[i] + "\r");
+    }
+    amp.says("getnamea\r", bulk);
+    ASSERT_GT(bulk.size() / amp.bytesPerMs, CAmpLink::bulkNamesTimeoutMs + 1000.0); // the reply outlasts the read
+    // What was still on its way when the first name was asked for alone.
+    size_t pendingAtFirstName = 0;
+    const auto answer = port.onWrite;
+    port.onWrite = [&](const std::string& command) {
+        if (command == "getname001\r")
+            pendingAtFirstName = port.pending();
+        answer(command);
+    };
+
+    EXPECT_TRUE(link.receiveStatus(live));
+    EXPECT_TRUE(port.open);
+    for (const ShownMessage& m : messages)
+        ADD_FAILURE() << m.text;
+    for (int i = 0; i < 300; ++i) {
+        if (live.dspsetup[i].filename != names[i] + ".qds")
+            ADD_FAILURE() << "slot " << i << ": " << live.dspsetup[i].filename;
+    }
+    EXPECT_EQ(pendingAtFirstName, 0u);
+    EXPECT_EQ(port.written.back(), "getname300\r");
+    EXPECT_EQ(port.pending(), 0u);
+}
+
+// A device that never stops sending holds the link no longer than the
+// longest reply of its slots takes at the connection's rate; the names read
+// one by one then fail with the usual message.
+TEST_F(LinkTest, BulkReplyThatNeverEndsHoldsTheLinkNoLongerThanTheLongestReplyOfItsSlots)
+{
+    connectedAt(0);
+    amp.standard(310, 10);
+    link.connectionBaud = 9600;
+    amp.bytesPerMs = 0.96;
+    // Ten minutes of line noise, no CR and no ACK in it.
+    amp.says("getnamea\r", std::string(600000, 'x'));
+    EXPECT_FALSE(link.receiveStatus(live));
+    EXPECT_FALSE(port.open);
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0].text, "The AMP response for command \"getname001\r\" is not as expected. Please check cabeling");
+    // 20 s of the bulk read, at most 10 lines of 331 bytes at 960 bytes a
+    // second of draining, and the wait of one name's reply.
+    EXPECT_LE(clock.now, 20000 + 10 * 331 * 1000 / 960 + 5200 + 2000);
 }
 
 TEST_F(LinkTest, BulkNamesWithoutAckGiveUpAfterTwentySeconds)
