@@ -13,11 +13,16 @@
 enum { REMOVAL_LINE_MAX = 519 };
 
 // Calls action for each line of a log text: lines end at LF, CR characters
-// are dropped, empty lines and lines longer than REMOVAL_LINE_MAX are skipped.
-// The pre-scan and the removal pass read the log alike through it.
-void ForEachLogLine(const char* text, void (*action)(const char* line));
+// are dropped, empty lines are skipped.  A line longer than REMOVAL_LINE_MAX
+// is not acted on: overlong (when given) gets its first REMOVAL_LINE_MAX
+// characters.  The pre-scan and the removal pass read the log alike through it.
+void ForEachLogLine(const char* text, void (*action)(const char* line),
+                    void (*overlong)(const char* start) = NULL);
 
-// The whole removal pass over the log text.
+// The whole removal pass over the log text.  The lists of files and folders
+// grow with the log; a line the pass cannot act on (too long, or no memory
+// left to collect it) is reported in one message at the end, with their
+// number and the first of them.
 void ProcessRemovalLog(const char* logText);
 
 // Acts on one line now or collects it for RemoveCollectedItems.  Only within a
