@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -444,6 +445,71 @@ TEST_F(LogTest, EntriesBeforeTheLogStartsFollowTheNameLine)
     WriteLogEntry(LogDirectory, temp.path().c_str());
     CloseLog();
     EXPECT_EQ(WinTempDir::read(path), std::string("JVanto\r\nF") + early + "\r\nG" + temp.path() + "\r\n");
+}
+
+// Entries that wait for the log file (the folders on the way to a deep
+// target, entries sent before the copy phase, a log file that could not be
+// created yet) are kept however many there are: 2,000 folder lines of about
+// 120 characters, 240 KB, all reach the file, in order, after the name line.
+TEST_F(LogTest, EntriesWaitingForTheLogFileAreAllWritten)
+{
+    WinTempDir temp;
+    WriteLogEntry(LogAppName, "Vanto");
+    std::string expected = "JVanto\r\n";
+    char name[32];
+    for (int i = 0; i < 2000; ++i) {
+        snprintf(name, sizeof name, "\\Ordner %04d", i);
+        const std::string folder = "C:\\Programme\\Quorvantis\\" + std::string(80, 'v') + name;
+        WriteLogEntry(LogDirectory, folder.c_str());
+        expected += "G" + folder + "\r\n";
+    }
+    ASSERT_GT(expected.size(), 200000u);
+    EXPECT_EQ(BufferedLog(), expected);
+    const std::string path = temp.file("morlin.log");
+    ASSERT_EQ(OpenLogFile(path.c_str()), 1);
+    WriteLogEntry(LogDirectory, temp.path().c_str());
+    CloseLog();
+    EXPECT_EQ(WinTempDir::read(path), expected + "G" + temp.path() + "\r\n");
+    EXPECT_TRUE(Reported.empty()) << Reported[0];
+}
+
+// A product of 5,000 shared files, each handled twice in one installation (a
+// second copy list names it again): each is logged once and counted once, so
+// that sweepout releases exactly what the installation took.
+TEST_F(LogTest, SharedFilesOfALargeProductAreCountedOnceEach)
+{
+    WinTempDir temp;
+    const std::string path = temp.file("morlin.log");
+    ASSERT_EQ(OpenLogFile(path.c_str()), 1);
+    std::vector<std::string> files;
+    char name[48];
+    for (int i = 0; i < 5000; ++i) {
+        snprintf(name, sizeof name, "\\Gemeinsam %04d.dll", i);
+        files.push_back(temp.path() + name);
+        ForgetSharedCount(files.back());
+    }
+    CurrentFileFlags = FileShared;
+    std::string expected;
+    for (const auto& f : files) {
+        WriteLogEntry(LogFileInstalled, f.c_str());
+        expected += "b" + f + "\r\n";
+    }
+    // The second pass names them in another letter case, as a script may.
+    for (const auto& f : files) {
+        std::string upper = f;
+        CharUpperA(&upper[0]);
+        WriteLogEntry(LogFileInstalled, upper.c_str());
+    }
+    CloseLog();
+    EXPECT_EQ(WinTempDir::read(path), expected);
+    size_t countedTwice = 0;
+    std::string first;
+    for (const auto& f : files) {
+        if (SharedCount(f) != 1 && !countedTwice++)
+            first = f;
+        ForgetSharedCount(f);
+    }
+    EXPECT_EQ(countedTwice, 0u) << first;
 }
 
 // The log decides what sweepout deletes: its file is the administrators' and
