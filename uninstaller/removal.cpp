@@ -192,19 +192,20 @@ void DeleteLoggedRegKey(const char* text) {
     Count(&DeletedRegistryEntries);
 }
 
-void DeleteLoggedIniEntry(const char* text) {
+int DeleteLoggedIniEntry(const char* text) {
     // Fields longer than their buffers, or missing, leave the entry alone: cut
     // or absent, they would name another file, section or key (an absent key
     // would even delete the whole section).
     char file[REMOVAL_LINE_MAX + 1], section[REMOVAL_LINE_MAX + 1], key[REMOVAL_LINE_MAX + 1];
     if (!GetLineField(text, 1, file, sizeof file) || !GetLineField(text, 2, section, sizeof section) ||
         !GetLineField(text, 3, key, sizeof key))
-        return;
-    if (!file[0] || !section[0] || !key[0]) return;
-    if (strlen(file) > 107 || strlen(section) > 99 || strlen(key) > 149) return;
+        return 1;
+    if (!file[0] || !section[0] || !key[0]) return 1;
+    if (strlen(file) > 107 || strlen(section) > 99 || strlen(key) > 149) return 0;
     char fileName[112];
-    if (!FormatText(fileName, sizeof fileName, "%s.INI", file)) return;
+    if (!FormatText(fileName, sizeof fileName, "%s.INI", file)) return 0;
     WritePrivateProfileStringA(section, key, NULL, fileName);
+    return 1;
 }
 
 int IsServiceRunning(const char* name) {
@@ -290,7 +291,7 @@ void DispatchLogLine(const char* line) {
         DeleteLoggedRegKey(name);
         break;
     case LogIniEntry:
-        DeleteLoggedIniEntry(name);
+        if (!DeleteLoggedIniEntry(name)) NoteLineLeft(line);
         break;
     case LogRegistryValue:
         DeleteLoggedRegValue(name);

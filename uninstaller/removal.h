@@ -47,7 +47,10 @@ void UnregisterServerDll(const char* path);
 
 void DeleteLoggedRegValue(const char* text);
 void DeleteLoggedRegKey(const char* text);
-void DeleteLoggedIniEntry(const char* text);
+// 0 when the entry names a file, section or key too long for the INI
+// functions (107, 99 and 149 characters): it is left alone, to be reported.
+// A line without all three fields acts on nothing (1).
+int DeleteLoggedIniEntry(const char* text);
 
 // Stops the service and waits while it reports stop-pending (at most
 // SERVICE_STOP_WAIT_LIMIT seconds); with del, deletes it and its EventLog

@@ -389,6 +389,9 @@ TEST_F(UninstallerTest, IniEntryIsDeletedFromItsFileAndOverlongFieldsAreLeftAlon
     EXPECT_GT(GetPrivateProfileStringA("Settings", "Other", "", value, sizeof value, ini.c_str()), 0u);
     EXPECT_GT(GetPrivateProfileStringA("Settings", longKey.c_str(), "", value, sizeof value, ini.c_str()), 0u);
     EXPECT_EQ(DeletedRegistryEntries + DeletedFiles, 0u);
+    // The entry left alone is reported; the one without a key is no entry.
+    ASSERT_EQ(RecordedBoxes().size(), 1u);
+    EXPECT_NE(RecordedBoxes()[0].text.find(longKey), std::string::npos) << RecordedBoxes()[0].text;
 }
 
 TEST_F(UninstallerTest, ServiceThatDoesNotExistChangesNothing) {
