@@ -40,6 +40,25 @@ void ForgetSharedCount(const std::string& path)
     }
 }
 
+// Where two long texts first differ: the line there on both sides, or ""
+// when they are equal.  A failure then names the first lost line, not
+// megabytes of log.
+std::string FirstDifference(const std::string& got, const std::string& expected)
+{
+    size_t at = 0;
+    while (at < got.size() && at < expected.size() && got[at] == expected[at])
+        ++at;
+    if (at == got.size() && at == expected.size())
+        return "";
+    size_t start = got.rfind('\n', at);
+    start = start == std::string::npos ? 0 : start + 1;
+    auto lineAt = [&](const std::string& text) {
+        return start < text.size() ? text.substr(start, text.find('\r', start) - start) : std::string("<end>");
+    };
+    return "at byte " + std::to_string(at) + " of " + std::to_string(expected.size()) + ": \"" + lineAt(got) +
+           "\" instead of \"" + lineAt(expected) + "\"";
+}
+
 std::vector<std::string> Reported;
 void RecordFailure(const char* message)
 {
@@ -464,12 +483,12 @@ TEST_F(LogTest, EntriesWaitingForTheLogFileAreAllWritten)
         expected += "G" + folder + "\r\n";
     }
     ASSERT_GT(expected.size(), 200000u);
-    EXPECT_EQ(BufferedLog(), expected);
+    EXPECT_EQ(FirstDifference(BufferedLog(), expected), "");
     const std::string path = temp.file("morlin.log");
     ASSERT_EQ(OpenLogFile(path.c_str()), 1);
     WriteLogEntry(LogDirectory, temp.path().c_str());
     CloseLog();
-    EXPECT_EQ(WinTempDir::read(path), expected + "G" + temp.path() + "\r\n");
+    EXPECT_EQ(FirstDifference(WinTempDir::read(path), expected + "G" + temp.path() + "\r\n"), "");
     EXPECT_TRUE(Reported.empty()) << Reported[0];
 }
 
@@ -501,7 +520,7 @@ TEST_F(LogTest, SharedFilesOfALargeProductAreCountedOnceEach)
         WriteLogEntry(LogFileInstalled, upper.c_str());
     }
     CloseLog();
-    EXPECT_EQ(WinTempDir::read(path), expected);
+    EXPECT_EQ(FirstDifference(WinTempDir::read(path), expected), "");
     size_t countedTwice = 0;
     std::string first;
     for (const auto& f : files) {

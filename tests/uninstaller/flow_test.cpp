@@ -164,7 +164,11 @@ TEST_F(UninstallerTest, FileInUseAtTheEndOfALargeLogIsFound) {
         snprintf(name, sizeof name, "\\Ordner %03d mit den Dateien\\Datei %05d aus dem Produkt.dat", i / 20, i);
         log += "B" + dir_.path() + "\\Quorvantis Vanto" + name + "\r\n";
     }
-    std::string held = makeFile("zuletzt.dll");
+    // The held file's name is as long as the others: a shorter one could
+    // still slip into the last bytes of a list that has no room for them.
+    makeFolder("Quorvantis Vanto");
+    makeFolder("Quorvantis Vanto\\Ordner 500 mit den Dateien");
+    std::string held = makeFile("Quorvantis Vanto\\Ordner 500 mit den Dateien\\Datei 10000 aus dem Produkt.dat");
     log += "B" + held + "\r\n";
     ASSERT_GT(log.size(), 1000000u);
     EXPECT_EQ(AnyLoggedFileInUse(log.c_str()), 0);
