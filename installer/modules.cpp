@@ -85,7 +85,7 @@ int ReadSetupType(const char* typeSection)
     if (!ClearModuleList())
         return 0;
 
-    // Ids separated by ","; empty pieces are skipped.
+    // Ids separated by ","; empty ids are skipped.
     char* modules = WholeValue(typeSection, "selectedmodules");
     if (!modules)
         ReportNoMemory();
