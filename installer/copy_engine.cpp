@@ -594,6 +594,15 @@ int AskOverwriteByDate(const char* target, const FILETIME* sourceTime)
 
 // ---- Block copy ---------------------------------------------------------------------
 
+// A replacement that is still there after ReplaceFileOrDefer waits for the
+// restart to be renamed onto the installed file: it goes into the log, so
+// that a removal before the restart takes it too.
+static void LogWaitingReplacement(const char* replacement)
+{
+    if (GetFileAttributesA(replacement) != INVALID_FILE_ATTRIBUTES)
+        LogQueuedReplacement(replacement);
+}
+
 // The block both copies go through.
 static char CopyBlock[1 << 20];
 
@@ -673,6 +682,7 @@ int CopyPlainFile(const char* source, const char* targetFolder, CopyCallbackProc
             return CopyWriteFault;
         }
         ReplaceFileOrDefer(target, temp);
+        LogWaitingReplacement(temp);
     }
     WriteLogEntry(LogFileInstalled, target);
     return CopyNoError;
@@ -1055,6 +1065,8 @@ static void ReplaceInUse(FileInstall* f)
         // A read-only target is replaced like one in use; the new file keeps
         // the source's attributes.
         ReplaceFileOrDefer(f->installed, tempPath);
+        if (!(CurrentFileFlags & FileSysDll))  // a file the log names
+            LogWaitingReplacement(tempPath);
         f->vif &= ~(VIF_TEMPFILE | VifInUseBits);
     }
 }

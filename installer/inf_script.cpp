@@ -127,6 +127,14 @@ done:
     return block;
 }
 
+int InfScriptTooLarge(const char* path)
+{
+    WIN32_FILE_ATTRIBUTE_DATA data;
+    if (!GetFileAttributesExA(path ? path : INF_DEFAULT_FILE_NAME, GetFileExInfoStandard, &data))
+        return 0;
+    return data.nFileSizeHigh != 0 || data.nFileSizeLow > (DWORD)INF_MAX_FILE_SIZE;
+}
+
 InfScript LoadInfFile(const char* path)
 {
     HFILE file = _lopen(path ? path : INF_DEFAULT_FILE_NAME, OF_READ);

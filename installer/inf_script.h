@@ -18,9 +18,10 @@ typedef char* InfScript;
 // Writable: the copy engine marks answered optional parts in place.
 typedef char* InfLine;
 
-// Largest script that is read; a longer file is refused whole, never read in
-// part.
-enum { INF_MAX_FILE_SIZE = 65535 };
+// Largest script that is read (16 MiB: the script of a product of a hundred
+// thousand files, each on a line of its own, fits); a longer file is refused
+// whole, with its own message (InfScriptTooLarge), never read in part.
+enum { INF_MAX_FILE_SIZE = 16 * 1024 * 1024 };
 
 // The script's default file name, relative to the working folder.
 #define INF_DEFAULT_FILE_NAME "appsetup.inf"
@@ -29,6 +30,9 @@ enum { INF_MAX_FILE_SIZE = 65535 };
 // current script when none is current.  NULL when the file can't be opened,
 // is too long or the memory can't be had.
 InfScript LoadInfFile(const char* path);
+
+// 1 when the file exists and is longer than INF_MAX_FILE_SIZE.
+int InfScriptTooLarge(const char* path);
 
 // Tokenises an open file from its start; NULL for an invalid handle, a file
 // longer than INF_MAX_FILE_SIZE or a failed allocation.

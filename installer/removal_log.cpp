@@ -10,13 +10,16 @@
 #include "macros.h"
 #include "paths.h"
 #include "text.h"
+#include "text_list.h"
 
 const char SharedDllsKey[] = "Software\\Microsoft\\Windows\\CurrentVersion\\SharedDlls";
 
 // Writer state: the open log file, or LogBuffer (setup_state.h), which
-// collects entries while no file is open (LOG_BUFFER_SIZE bytes, always
-// NUL-terminated).
+// collects entries while no file is open (at first LOG_BUFFER_SIZE bytes,
+// always NUL-terminated; it grows with the entries).
 static HANDLE LogFileHandle = INVALID_HANDLE_VALUE;
+static size_t LogBufferSize = 0;
+static size_t LogBufferUsed = 0;
 static char LogFilePath[MAX_PATH + 1];
 // One failure message per log: the user learns once that the uninstaller
 // will not find everything, not once per entry.
@@ -39,10 +42,9 @@ static DWORD KeptIndexSize = 0;  // a power of two, or 0 without a kept log
 
 // Shared files counted in this log.  A file handled twice in one
 // installation (two copy lists, a retry) raises its count and is logged only
-// once, so sweepout releases exactly what this installation took.
-enum { MaxCountedShared = 4096 };
-static char* CountedShared[MaxCountedShared];
-static int CountedSharedCount = 0;
+// once, so sweepout releases exactly what this installation took.  The list
+// grows with the product's shared files.
+static TextList CountedShared;
 
 static void ShowLogFailure(const char* message)
 {
@@ -68,11 +70,45 @@ static void ReportOnce(const char* format, DWORD error)
     ReportLogFailure(message);
 }
 
+static void ForgetCountedIndex();
+
 static void ForgetCountedShared()
 {
-    for (int i = 0; i < CountedSharedCount; ++i)
-        LocalFree(CountedShared[i]);
-    CountedSharedCount = 0;
+    TextListFree(&CountedShared);
+    ForgetCountedIndex();
+}
+
+// A new, empty LogBuffer of LOG_BUFFER_SIZE bytes (NULL when there is no
+// memory for it).
+static char* NewLogBuffer()
+{
+    char* buffer = (char*)LocalAlloc(LMEM_FIXED | LMEM_ZEROINIT, LOG_BUFFER_SIZE);
+    LogBufferSize = buffer ? LOG_BUFFER_SIZE : 0;
+    LogBufferUsed = 0;
+    return buffer;
+}
+
+// Appends a line to LogBuffer, growing it as needed; 0 when the memory for
+// it could not be had.
+static int AppendToLogBuffer(const char* line, size_t length)
+{
+    // The text is what counts: a buffer emptied or cut by writing a NUL into
+    // it is measured again.
+    if (LogBufferUsed >= LogBufferSize || LogBuffer[LogBufferUsed] || (LogBufferUsed && !LogBuffer[LogBufferUsed - 1]))
+        LogBufferUsed = strnlen(LogBuffer, LogBufferSize);
+    if (LogBufferUsed + length + 1 > LogBufferSize) {
+        size_t size = LogBufferSize ? LogBufferSize : (size_t)LOG_BUFFER_SIZE;
+        while (LogBufferUsed + length + 1 > size)
+            size *= 2;
+        char* grown = (char*)LocalReAlloc(LogBuffer, size, LMEM_MOVEABLE | LMEM_ZEROINIT);
+        if (!grown)
+            return 0;
+        LogBuffer = grown;
+        LogBufferSize = size;
+    }
+    memcpy(LogBuffer + LogBufferUsed, line, length + 1);
+    LogBufferUsed += length;
+    return 1;
 }
 
 static DWORD HashLine(const char* line)
@@ -163,7 +199,7 @@ void AllocLogBuffer()
         EarlyEntries = LogBuffer;  // entries that came before: kept
     else if (LogBuffer)
         LocalFree(LogBuffer);
-    LogBuffer = (char*)LocalAlloc(LMEM_FIXED | LMEM_ZEROINIT, LOG_BUFFER_SIZE);
+    LogBuffer = NewLogBuffer();
     BufferBeforeCopyPhase = 0;
     EarlyEntriesPlaced = 0;
     ForgetKeptLog();
@@ -378,7 +414,7 @@ int OpenLogFile(const char* path)
         WriteEntries(buffered);
     } else if (kept) {
         // A new log (or an empty file): the buffered entries as they are.
-        DWORD length = (DWORD)strnlen(buffered, LOG_BUFFER_SIZE);
+        DWORD length = (DWORD)strlen(buffered);
         if (length)
             WriteToLogFile(buffered, length);
     } else {
@@ -419,24 +455,69 @@ void CloseLog()
     ForgetCountedShared();
 }
 
+// The counted files are found through a hash table of their offsets + 1 in
+// CountedShared, hashed as lstrcmpiA compares them (letters of the ANSI code
+// page in one case), so a product of thousands of shared files is looked up
+// in constant time.
+static DWORD* CountedIndex = NULL;
+static size_t CountedIndexSize = 0;  // a power of two, or 0
+
+static DWORD HashNoCase(const char* path)
+{
+    char lower[LOG_ENTRY_TEXT_MAX * 4];
+    CopyText(lower, sizeof lower, path);
+    CharLowerBuffA(lower, (DWORD)strlen(lower));
+    return HashLine(lower);
+}
+
+static void ForgetCountedIndex()
+{
+    if (CountedIndex)
+        LocalFree(CountedIndex);
+    CountedIndex = NULL;
+    CountedIndexSize = 0;
+}
+
 static int AlreadyCounted(const char* path)
 {
-    for (int i = 0; i < CountedSharedCount; ++i)
-        if (lstrcmpiA(CountedShared[i], path) == 0)
+    if (!CountedIndexSize)
+        return 0;
+    for (size_t slot = HashNoCase(path) & (CountedIndexSize - 1); CountedIndex[slot];
+         slot = (slot + 1) & (CountedIndexSize - 1))
+        if (lstrcmpiA(CountedShared.text + CountedIndex[slot] - 1, path) == 0)
             return 1;
     return 0;
 }
 
-static void RememberCounted(const char* path)
+static void IndexCounted(DWORD offset)
 {
-    if (CountedSharedCount >= MaxCountedShared)
-        return;
-    size_t size = strlen(path) + 1;
-    char* copy = (char*)LocalAlloc(LMEM_FIXED, size);
-    if (!copy)
-        return;
-    memcpy(copy, path, size);
-    CountedShared[CountedSharedCount++] = copy;
+    size_t slot = HashNoCase(CountedShared.text + offset) & (CountedIndexSize - 1);
+    while (CountedIndex[slot])
+        slot = (slot + 1) & (CountedIndexSize - 1);
+    CountedIndex[slot] = offset + 1;
+}
+
+// 0 when the memory to remember it could not be had: the file is then not
+// counted, so that a second handling cannot count it twice.
+static int RememberCounted(const char* path)
+{
+    if (2 * (CountedShared.count + 1) > CountedIndexSize) {
+        // The table stays at most half full; it is built anew at twice the size.
+        size_t size = CountedIndexSize ? 2 * CountedIndexSize : 1024;
+        DWORD* index = (DWORD*)LocalAlloc(LMEM_FIXED | LMEM_ZEROINIT, size * sizeof(DWORD));
+        if (!index)
+            return 0;
+        ForgetCountedIndex();
+        CountedIndex = index;
+        CountedIndexSize = size;
+        for (const char* p = TextListFirst(&CountedShared); p; p = TextListNext(&CountedShared, p))
+            IndexCounted((DWORD)(p - CountedShared.text));
+    }
+    DWORD offset = (DWORD)CountedShared.used;
+    if (!TextListAdd(&CountedShared, path))
+        return 0;
+    IndexCounted(offset);
+    return 1;
 }
 
 // Raises the SharedDlls count of `path` (the whole text, not the cut entry):
@@ -475,13 +556,17 @@ static void WriteLine(char type, const char* text)
     }
     if (!LogBuffer) {
         // An entry before the copy phase: collected until the log starts.
-        LogBuffer = (char*)LocalAlloc(LMEM_FIXED | LMEM_ZEROINIT, LOG_BUFFER_SIZE);
+        LogBuffer = NewLogBuffer();
         BufferBeforeCopyPhase = 1;
     }
-    // Only a log whose file could not be created outgrows the buffer, and the
-    // user has been told about that file already; no half line is stored.
-    if (LogBuffer && strnlen(LogBuffer, LOG_BUFFER_SIZE) + length < LOG_BUFFER_SIZE)
-        AppendText(LogBuffer, LOG_BUFFER_SIZE, line);
+    // The buffer grows with the entries (the folders on the way to a deep
+    // target, a log whose file could not be created); when memory runs out
+    // the user learns that the log will not be whole.
+    if (!LogBuffer || !AppendToLogBuffer(line, length))
+        ReportOnce("Die Einträge für die Deinstallationsdatei \"%s\" finden keinen Speicher mehr "
+                   "(Windows-Fehler %u).\r\nDie Deinstallation wird nicht alles entfernen können, "
+                   "was jetzt installiert wird.",
+                   ERROR_NOT_ENOUGH_MEMORY);
 }
 
 void WriteLogEntry(int kind, const char* text)
@@ -492,10 +577,8 @@ void WriteLogEntry(int kind, const char* text)
         if (CurrentFileFlags & FileShared) {
             if (AlreadyCounted(text))
                 return;
-            if (CountedByKeptLog(text) || RaiseSharedCount(text)) {
-                RememberCounted(text);
+            if (RememberCounted(text) && (CountedByKeptLog(text) || RaiseSharedCount(text)))
                 kind |= LogFlagShared;
-            }
         }
         if (CurrentFileFlags & FileDllSelfRegister)
             kind |= LogFlagSelfRegister;
@@ -503,6 +586,11 @@ void WriteLogEntry(int kind, const char* text)
     WriteLine((char)('A' + kind), text);
     if (kind == LogAppName)
         PlaceEarlyEntries();  // right after the application-name line
+}
+
+void LogQueuedReplacement(const char* path)
+{
+    WriteLine((char)('A' + LogFileInstalled), path);
 }
 
 // Writes each line of a removal section as `kind`: the line itself, its first

@@ -32,6 +32,12 @@ PACL BuildLogFileAccessList();
 // SharedDlls count, and LogFlagSelfRegister.
 void WriteLogEntry(int kind, const char* text);
 
+// Logs the replacement of an installed file that waits for the next restart
+// (its temporary copy beside it, queued to be renamed onto the file) as an
+// installed file, uncounted and unflagged: sweepout deletes it with the
+// product, and the queued rename then finds nothing to bring back.
+void LogQueuedReplacement(const char* path);
+
 // Closes the log file, or drops a buffer whose file was never created.
 void CloseLog();
 

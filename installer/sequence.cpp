@@ -324,6 +324,14 @@ int InitSetup(HINSTANCE instance, HINSTANCE previousInstance, int, const char *c
         MessageBoxA(NULL, LoadText(IDS_SCRIPT_MISSING, text), kCaption, MB_ICONWARNING);
         return 0;
     }
+    if (InfScriptTooLarge(script)) {
+        SetArrowCursor();
+        char message[TEXT_BUFFER_SIZE + 200];
+        FormatText(message, sizeof message, "Das Installationsskript \"%s\" ist zu groß: es darf höchstens %lu Bytes lang sein.",
+                   script, (unsigned long)INF_MAX_FILE_SIZE);
+        MessageBoxA(NULL, message, kCaption, MB_ICONWARNING);
+        return 0;
+    }
     InfScript loaded = LoadInfFile(script);
     SetArrowCursor();
     if (!loaded) {

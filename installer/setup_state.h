@@ -28,10 +28,12 @@ extern DWORD CurrentFileFlags;
 extern InfScript CurrentScript;
 
 // Module ids, each ended by a NUL, the list ended by an empty id; a zero-filled
-// block of SELECTED_MODULE_LIST_SIZE bytes allocated on first use.
+// block of at least SELECTED_MODULE_LIST_SIZE bytes allocated on first use,
+// grown when the ids need more (modules.h: StoreModuleIds).
 enum { SELECTED_MODULE_LIST_SIZE = 40000 };
 extern char* SelectedModuleList;
 
-// Removal-log entries collected in memory while no log file is open.
+// Removal-log entries collected in memory while no log file is open: a
+// NUL-terminated text, at first LOG_BUFFER_SIZE bytes, grown with the entries.
 enum { LOG_BUFFER_SIZE = 32768 };
 extern char* LogBuffer;

@@ -211,8 +211,7 @@ InfLine FirstModuleLine() {
 // Rebuilds SelectedModuleList from the module lines; with `onlyChecked` only
 // the ids whose check box is ticked.
 void StoreModuleIds(HWND dialog, bool onlyChecked) {
-    if (!SelectedModuleList) return;
-    memset(SelectedModuleList, 0, SELECTED_MODULE_LIST_SIZE);
+    if (!ClearModuleList()) return;
     size_t used = 0;
     int i = 0;
     for (InfLine line = FirstModuleLine(); line; line = InfNextLine(line), ++i) {
@@ -220,12 +219,8 @@ void StoreModuleIds(HWND dialog, bool onlyChecked) {
         GetLineField(line, 1, id, sizeof id);
         if (!id[0]) continue;
         if (onlyChecked && IsDlgButtonChecked(dialog, IDC_FIRST_MODULE + i) != BST_CHECKED) continue;
-        size_t n = strlen(id) + 1;
-        // Beyond the list's size (the last byte stays the end mark) further
-        // ids are left out.
-        if (used + n >= SELECTED_MODULE_LIST_SIZE) break;
-        memcpy(SelectedModuleList + used, id, n);
-        used += n;
+        // The list grows with the module lines; without memory the user is told.
+        if (!AddModuleId(&used, id, strlen(id))) break;
     }
 }
 

@@ -12,22 +12,22 @@
 #include "sweepout_state.h"
 #include "sweepout_ui.h"
 #include "text.h"
+#include "text_list.h"
 
 const char TrayToolClass[] = "_KimbrixTrayIconWindow";
 
 namespace {
 
 const char kDefaultLogName[] = "morlin.log";
-const DWORD kPreScanListSize = 262144;
+// The pre-scan's list of file names; it grows with the log.
+TextList preScanList;
+// Set when a name could not be kept (no memory): the pre-scan then cannot
+// say that nothing is in use, and the user is asked.
+bool preScanIncomplete;
 
-// The pre-scan's list of file names, NUL-separated, ended by an empty entry.
-char* preScanList;
-DWORD preScanUsed;
-
-// The services the pre-scan stopped, NUL-separated, ended by an empty entry:
-// started again when the user keeps the installation.
-char stoppedServices[8192];
-DWORD stoppedServicesUsed;
+// The services the pre-scan stopped: started again when the user keeps the
+// installation.
+TextList stoppedServices;
 
 void PreScanLine(const char* line) {
     int kind = LogLineKind(line[0]);
@@ -36,19 +36,12 @@ void PreScanLine(const char* line) {
     if (kind == LogFileKept || kind == LogFileInstalled || kind == LogShortcut) {
         if (!IsFullPath(name)) return;  // the removal leaves it alone too
         if ((bits & LogFlagShared) && !ReleaseSharedDll(name, 0)) return;
-        size_t size = strlen(name) + 1;
-        if (preScanUsed + size >= kPreScanListSize) return;  // list full: not tested
-        memcpy(preScanList + preScanUsed, name, size);
-        preScanUsed += (DWORD)size;
+        if (!TextListAdd(&preScanList, name)) preScanIncomplete = true;
     } else if (kind == LogService) {
         // Stopped now, so that the service's files are free for the test below.
         bool wasRunning = IsServiceRunning(name) != 0;
         RemoveLoggedService(name, 0);
-        size_t size = strlen(name) + 1;
-        if (wasRunning && stoppedServicesUsed + size < sizeof stoppedServices) {
-            memcpy(stoppedServices + stoppedServicesUsed, name, size);
-            stoppedServicesUsed += (DWORD)size;
-        }
+        if (wasRunning && !TextListAdd(&stoppedServices, name)) preScanIncomplete = true;
     }
 }
 
@@ -87,33 +80,27 @@ void AppNameFromLog(const char* logText, char* name, size_t size) {
 }
 
 int AnyLoggedFileInUse(const char* logText) {
-    memset(stoppedServices, 0, sizeof stoppedServices);
-    stoppedServicesUsed = 0;
-    HGLOBAL memory = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, kPreScanListSize);
-    if (!memory) return 0;
-    preScanList = static_cast<char*>(GlobalLock(memory));
-    preScanUsed = 0;
-    int inUse = 0;
-    if (preScanList) {
-        ForEachLogLine(logText, PreScanLine);
-        for (const char* name = preScanList; *name && !inUse; name += strlen(name) + 1) {
-            HANDLE file = CreateFileA(name, GENERIC_READ, 0, NULL, OPEN_EXISTING, 0, NULL);
-            if (file != INVALID_HANDLE_VALUE)
-                CloseHandle(file);
-            else if (GetLastError() == ERROR_SHARING_VIOLATION)
-                inUse = 1;
-        }
-        GlobalUnlock(memory);
+    TextListFree(&stoppedServices);
+    TextListFree(&preScanList);
+    preScanIncomplete = false;
+    ForEachLogLine(logText, PreScanLine);
+    // A file that could not be listed is not known to be free.
+    int inUse = preScanIncomplete ? 1 : 0;
+    for (const char* name = TextListFirst(&preScanList); name && !inUse; name = TextListNext(&preScanList, name)) {
+        HANDLE file = CreateFileA(name, GENERIC_READ, 0, NULL, OPEN_EXISTING, 0, NULL);
+        if (file != INVALID_HANDLE_VALUE)
+            CloseHandle(file);
+        else if (GetLastError() == ERROR_SHARING_VIOLATION)
+            inUse = 1;
     }
-    GlobalFree(memory);
-    preScanList = NULL;
+    TextListFree(&preScanList);
     return inUse;
 }
 
 void StartStoppedServices() {
-    for (const char* name = stoppedServices; *name; name += strlen(name) + 1) StartLoggedService(name);
-    memset(stoppedServices, 0, sizeof stoppedServices);
-    stoppedServicesUsed = 0;
+    for (const char* name = TextListFirst(&stoppedServices); name; name = TextListNext(&stoppedServices, name))
+        StartLoggedService(name);
+    TextListFree(&stoppedServices);
 }
 
 int ConfirmRemoval(const char* logText) {

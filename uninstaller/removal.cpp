@@ -11,22 +11,31 @@
 #include "sweepout_state.h"
 #include "sweepout_ui.h"
 #include "text.h"
+#include "text_list.h"
 
 namespace {
 
-const DWORD kFileListSize = 524288;
-const DWORD kFolderListSize = 32768;
 const char kSharedDllsKey[] = "Software\\Microsoft\\Windows\\CurrentVersion\\SharedDLLs";
 
 HKEY sharedDllsRoot = HKEY_LOCAL_MACHINE;
 const char* sharedDllsKey = kSharedDllsKey;
 
-// The lists of one pass: whole lines, NUL-separated, ended by an empty entry
-// (the memory is zero-filled, so the end is wherever the entries stop).
-char* fileList;
-DWORD fileListUsed;
-char* folderList;
-DWORD folderListUsed;
+// The lists of one pass: whole lines (type character included), in log
+// order.  They grow with the log; folders are removed from the end of theirs,
+// newest first.  Only within a pass is inPass set.
+TextList fileList;
+TextList folderList;
+bool inPass;
+
+// The lines the pass could not act on (too long to be a logged name, or no
+// memory left to collect them): reported at the end of the pass, never
+// dropped in silence.
+DWORD linesLeft;
+char firstLineLeft[REMOVAL_LINE_MAX + 1];
+
+void NoteLineLeft(const char* line) {
+    if (!linesLeft++) CopyText(firstLineLeft, sizeof firstLineLeft, line);
+}
 
 // The counters of the progress dialog are redrawn at most every 50 ms while
 // the pass runs, and with their final values at its end.
@@ -48,24 +57,6 @@ void ShowCounters() {
 void Count(DWORD* counter) {
     ++*counter;
     if (!countersShown || GetTickCount() - countersShownAt >= kCounterInterval) ShowCounters();
-}
-
-// Room for one more entry of size bytes, keeping the final empty entry.
-bool HasRoom(DWORD used, DWORD capacity, size_t size) { return used + size < capacity; }
-
-void AppendToFileList(const char* line) {
-    size_t size = strlen(line) + 1;
-    memcpy(fileList + fileListUsed, line, size);
-    fileListUsed += (DWORD)size;
-}
-
-// Folders are removed newest first: each entry goes in front of the others.
-void PutInFrontOfFolderList(const char* line) {
-    size_t size = strlen(line) + 1;
-    if (!HasRoom(folderListUsed, kFolderListSize, size)) return;  // list full: the folder stays
-    memmove(folderList + size, folderList, folderListUsed);
-    memcpy(folderList, line, size);
-    folderListUsed += (DWORD)size;
 }
 
 HKEY RootByName(const char* name) {
@@ -201,19 +192,20 @@ void DeleteLoggedRegKey(const char* text) {
     Count(&DeletedRegistryEntries);
 }
 
-void DeleteLoggedIniEntry(const char* text) {
+int DeleteLoggedIniEntry(const char* text) {
     // Fields longer than their buffers, or missing, leave the entry alone: cut
     // or absent, they would name another file, section or key (an absent key
     // would even delete the whole section).
     char file[REMOVAL_LINE_MAX + 1], section[REMOVAL_LINE_MAX + 1], key[REMOVAL_LINE_MAX + 1];
     if (!GetLineField(text, 1, file, sizeof file) || !GetLineField(text, 2, section, sizeof section) ||
         !GetLineField(text, 3, key, sizeof key))
-        return;
-    if (!file[0] || !section[0] || !key[0]) return;
-    if (strlen(file) > 107 || strlen(section) > 99 || strlen(key) > 149) return;
+        return 1;
+    if (!file[0] || !section[0] || !key[0]) return 1;
+    if (strlen(file) > 107 || strlen(section) > 99 || strlen(key) > 149) return 0;
     char fileName[112];
-    if (!FormatText(fileName, sizeof fileName, "%s.INI", file)) return;
+    if (!FormatText(fileName, sizeof fileName, "%s.INI", file)) return 0;
     WritePrivateProfileStringA(section, key, NULL, fileName);
+    return 1;
 }
 
 int IsServiceRunning(const char* name) {
@@ -282,23 +274,31 @@ void DispatchLogLine(const char* line) {
         // Only full paths: a bare or relative name would be looked for in
         // whatever folder is current, or along the search path for a module.
         if (!IsFullPath(name)) return;
-        if (!fileList || !HasRoom(fileListUsed, kFileListSize, strlen(line) + 1)) return;  // list full: file stays
-        if ((bits & LogFlagShared) && !ReleaseSharedDll(name, 1)) return;
+        if (!inPass) return;
+        // Room first: a shared count is released only for a file that will
+        // be deleted.
+        if (!TextListAdd(&fileList, line)) {
+            NoteLineLeft(line);
+            return;
+        }
+        if ((bits & LogFlagShared) && !ReleaseSharedDll(name, 1)) {
+            TextListDropLast(&fileList);
+            return;
+        }
         if (bits & LogFlagSelfRegister) UnregisterServerDll(name);
-        AppendToFileList(line);
         break;
     case LogRegistryKey:
         DeleteLoggedRegKey(name);
         break;
     case LogIniEntry:
-        DeleteLoggedIniEntry(name);
+        if (!DeleteLoggedIniEntry(name)) NoteLineLeft(line);
         break;
     case LogRegistryValue:
         DeleteLoggedRegValue(name);
         break;
     case LogDirectory:
     case LogGroupFolder:
-        if (folderList) PutInFrontOfFolderList(line);
+        if (inPass && !TextListAdd(&folderList, line)) NoteLineLeft(line);
         break;
     case LogService:
         RemoveLoggedService(name, 1);
@@ -312,51 +312,56 @@ void RemoveCollectedItems() {
     SetErrorMode(SEM_FAILCRITICALERRORS);
     // No folder to be removed may be the current one.
     SetCurrentDirectoryA("\\");
-    if (fileList) {
-        for (const char* entry = fileList; *entry; entry += strlen(entry) + 1) {
-            DeleteFileOrDefer(entry + 1);
-            if (entry[0] == 'A' + LogShortcut)
-                Count(&DeletedShortcuts);
-            else
-                Count(&DeletedFiles);
-        }
+    for (const char* entry = TextListFirst(&fileList); entry; entry = TextListNext(&fileList, entry)) {
+        DeleteFileOrDefer(entry + 1);
+        if (entry[0] == 'A' + LogShortcut)
+            Count(&DeletedShortcuts);
+        else
+            Count(&DeletedFiles);
     }
-    if (folderList) {
-        for (const char* entry = folderList; *entry; entry += strlen(entry) + 1) {
-            // Never a drive root, the Windows folder or a system folder.
-            if (IsProtectedFolder(entry + 1)) continue;
-            RemoveDirectoryA(entry + 1);
-            Count(&DeletedFolders);
-        }
+    // Newest first, so that a folder logged after its parent goes before it.
+    for (const char* entry = TextListLast(&folderList); entry; entry = TextListPrevious(&folderList, entry)) {
+        // Never a drive root, the Windows folder or a system folder.
+        if (IsProtectedFolder(entry + 1)) continue;
+        RemoveDirectoryA(entry + 1);
+        Count(&DeletedFolders);
     }
+}
+
+// One message for the lines the pass could not act on.
+static void ReportLinesLeft() {
+    if (!linesLeft) return;
+    char text[REMOVAL_LINE_MAX + 400];
+    if (linesLeft == 1)
+        FormatText(text, sizeof text,
+                   "Ein Eintrag der Deinstallationsdatei konnte nicht bearbeitet werden; was er nennt, "
+                   "ist nicht entfernt worden:\r\n\r\n\"%s\"",
+                   firstLineLeft);
+    else
+        FormatText(text, sizeof text,
+                   "%lu Einträge der Deinstallationsdatei konnten nicht bearbeitet werden; was sie nennen, "
+                   "ist nicht entfernt worden.\r\n\r\nDer erste davon:\r\n\"%s\"",
+                   (unsigned long)linesLeft, firstLineLeft);
+    SweepoutMessageBox(text, "Unsetup Problem", MB_ICONWARNING);
 }
 
 void ProcessRemovalLog(const char* logText) {
     PumpPendingMessages();
-    HGLOBAL files = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, kFileListSize);
-    HGLOBAL folders = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, kFolderListSize);
-    fileList = files ? static_cast<char*>(GlobalLock(files)) : NULL;
-    folderList = folders ? static_cast<char*>(GlobalLock(folders)) : NULL;
-    fileListUsed = 0;
-    folderListUsed = 0;
+    inPass = true;
+    linesLeft = 0;
+    firstLineLeft[0] = '\0';
 
-    ForEachLogLine(logText, DispatchLogLine);
+    ForEachLogLine(logText, DispatchLogLine, NoteLineLeft);
     RemoveCollectedItems();
     ShowCounters();
+    ReportLinesLeft();
 
-    if (files) {
-        GlobalUnlock(files);
-        GlobalFree(files);
-    }
-    if (folders) {
-        GlobalUnlock(folders);
-        GlobalFree(folders);
-    }
-    fileList = NULL;
-    folderList = NULL;
+    TextListFree(&fileList);
+    TextListFree(&folderList);
+    inPass = false;
 }
 
-void ForEachLogLine(const char* text, void (*action)(const char* line)) {
+void ForEachLogLine(const char* text, void (*action)(const char* line), void (*overlong)(const char* start)) {
     if (!text) return;
     const size_t maxLength = REMOVAL_LINE_MAX;
     char line[REMOVAL_LINE_MAX + 1];
@@ -373,7 +378,9 @@ void ForEachLogLine(const char* text, void (*action)(const char* line)) {
         }
         if (*p == '\n') ++p;
         line[used] = '\0';
-        // A line longer than the limit is skipped whole rather than cut.
+        // A line longer than the limit is skipped whole rather than cut, and
+        // passed on (its start) to be reported.
         if (used > 0 && !tooLong) action(line);
+        if (tooLong && overlong) overlong(line);
     }
 }

@@ -13,11 +13,16 @@
 enum { REMOVAL_LINE_MAX = 519 };
 
 // Calls action for each line of a log text: lines end at LF, CR characters
-// are dropped, empty lines and lines longer than REMOVAL_LINE_MAX are skipped.
-// The pre-scan and the removal pass read the log alike through it.
-void ForEachLogLine(const char* text, void (*action)(const char* line));
+// are dropped, empty lines are skipped.  A line longer than REMOVAL_LINE_MAX
+// is not acted on: overlong (when given) gets its first REMOVAL_LINE_MAX
+// characters.  The pre-scan and the removal pass read the log alike through it.
+void ForEachLogLine(const char* text, void (*action)(const char* line),
+                    void (*overlong)(const char* start) = NULL);
 
-// The whole removal pass over the log text.
+// The whole removal pass over the log text.  The lists of files and folders
+// grow with the log; a line the pass cannot act on (too long, or no memory
+// left to collect it) is reported in one message at the end, with their
+// number and the first of them.
 void ProcessRemovalLog(const char* logText);
 
 // Acts on one line now or collects it for RemoveCollectedItems.  Only within a
@@ -42,7 +47,10 @@ void UnregisterServerDll(const char* path);
 
 void DeleteLoggedRegValue(const char* text);
 void DeleteLoggedRegKey(const char* text);
-void DeleteLoggedIniEntry(const char* text);
+// 0 when the entry names a file, section or key too long for the INI
+// functions (107, 99 and 149 characters): it is left alone, to be reported.
+// A line without all three fields acts on nothing (1).
+int DeleteLoggedIniEntry(const char* text);
 
 // Stops the service and waits while it reports stop-pending (at most
 // SERVICE_STOP_WAIT_LIMIT seconds); with del, deletes it and its EventLog

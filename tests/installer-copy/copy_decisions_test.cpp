@@ -186,7 +186,18 @@ TEST(CopyDecisions, Table)
             asked.push_back(Classify(box));
         EXPECT_EQ(asked, expected);
         EXPECT_EQ(WinTempDir::read(target), row.after == SourceFile ? sourceBytes : targetBytes);
-        EXPECT_EQ(BufferedLog(), row.logType ? std::string(1, row.logType) + target + "\r\n" : std::string());
+        // A replacement that waits for the restart is logged before the file,
+        // so that a removal before the restart takes it too.
+        std::string log = BufferedLog();
+        if (row.restart) {
+            const std::string waiting = "B" + targetFolder + "\\ins";
+            EXPECT_EQ(log.compare(0, waiting.size(), waiting), 0) << log;
+            size_t end = log.find(".tmp\r\n");
+            ASSERT_NE(end, std::string::npos) << log;
+            EXPECT_TRUE(WinTempDir::exists(log.substr(1, end + 3))) << log;
+            log.erase(0, end + 6);
+        }
+        EXPECT_EQ(log, row.logType ? std::string(1, row.logType) + target + "\r\n" : std::string());
         EXPECT_EQ(RestartNeeded != 0, row.restart);
         EXPECT_EQ(AbortFlag != 0, row.result == 1);
         EXPECT_EQ(Ui.yesNoAsked.size(), row.endAnswers.size());

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -37,6 +38,25 @@ void ForgetSharedCount(const std::string& path)
         RegDeleteValueA(key, path.c_str());
         RegCloseKey(key);
     }
+}
+
+// Where two long texts first differ: the line there on both sides, or ""
+// when they are equal.  A failure then names the first lost line, not
+// megabytes of log.
+std::string FirstDifference(const std::string& got, const std::string& expected)
+{
+    size_t at = 0;
+    while (at < got.size() && at < expected.size() && got[at] == expected[at])
+        ++at;
+    if (at == got.size() && at == expected.size())
+        return "";
+    size_t start = got.rfind('\n', at);
+    start = start == std::string::npos ? 0 : start + 1;
+    auto lineAt = [&](const std::string& text) {
+        return start < text.size() ? text.substr(start, text.find('\r', start) - start) : std::string("<end>");
+    };
+    return "at byte " + std::to_string(at) + " of " + std::to_string(expected.size()) + ": \"" + lineAt(got) +
+           "\" instead of \"" + lineAt(expected) + "\"";
 }
 
 std::vector<std::string> Reported;
@@ -444,6 +464,71 @@ TEST_F(LogTest, EntriesBeforeTheLogStartsFollowTheNameLine)
     WriteLogEntry(LogDirectory, temp.path().c_str());
     CloseLog();
     EXPECT_EQ(WinTempDir::read(path), std::string("JVanto\r\nF") + early + "\r\nG" + temp.path() + "\r\n");
+}
+
+// Entries that wait for the log file (the folders on the way to a deep
+// target, entries sent before the copy phase, a log file that could not be
+// created yet) are kept however many there are: 2,000 folder lines of about
+// 120 characters, 240 KB, all reach the file, in order, after the name line.
+TEST_F(LogTest, EntriesWaitingForTheLogFileAreAllWritten)
+{
+    WinTempDir temp;
+    WriteLogEntry(LogAppName, "Vanto");
+    std::string expected = "JVanto\r\n";
+    char name[32];
+    for (int i = 0; i < 2000; ++i) {
+        snprintf(name, sizeof name, "\\Ordner %04d", i);
+        const std::string folder = "C:\\Programme\\Quorvantis\\" + std::string(80, 'v') + name;
+        WriteLogEntry(LogDirectory, folder.c_str());
+        expected += "G" + folder + "\r\n";
+    }
+    ASSERT_GT(expected.size(), 200000u);
+    EXPECT_EQ(FirstDifference(BufferedLog(), expected), "");
+    const std::string path = temp.file("morlin.log");
+    ASSERT_EQ(OpenLogFile(path.c_str()), 1);
+    WriteLogEntry(LogDirectory, temp.path().c_str());
+    CloseLog();
+    EXPECT_EQ(FirstDifference(WinTempDir::read(path), expected + "G" + temp.path() + "\r\n"), "");
+    EXPECT_TRUE(Reported.empty()) << Reported[0];
+}
+
+// A product of 5,000 shared files, each handled twice in one installation (a
+// second copy list names it again): each is logged once and counted once, so
+// that sweepout releases exactly what the installation took.
+TEST_F(LogTest, SharedFilesOfALargeProductAreCountedOnceEach)
+{
+    WinTempDir temp;
+    const std::string path = temp.file("morlin.log");
+    ASSERT_EQ(OpenLogFile(path.c_str()), 1);
+    std::vector<std::string> files;
+    char name[48];
+    for (int i = 0; i < 5000; ++i) {
+        snprintf(name, sizeof name, "\\Gemeinsam %04d.dll", i);
+        files.push_back(temp.path() + name);
+        ForgetSharedCount(files.back());
+    }
+    CurrentFileFlags = FileShared;
+    std::string expected;
+    for (const auto& f : files) {
+        WriteLogEntry(LogFileInstalled, f.c_str());
+        expected += "b" + f + "\r\n";
+    }
+    // The second pass names them in another letter case, as a script may.
+    for (const auto& f : files) {
+        std::string upper = f;
+        CharUpperA(&upper[0]);
+        WriteLogEntry(LogFileInstalled, upper.c_str());
+    }
+    CloseLog();
+    EXPECT_EQ(FirstDifference(WinTempDir::read(path), expected), "");
+    size_t countedTwice = 0;
+    std::string first;
+    for (const auto& f : files) {
+        if (SharedCount(f) != 1 && !countedTwice++)
+            first = f;
+        ForgetSharedCount(f);
+    }
+    EXPECT_EQ(countedTwice, 0u) << first;
 }
 
 // The log decides what sweepout deletes: its file is the administrators' and

@@ -6,6 +6,7 @@
 #include "platform.h"
 #include "script_fixture.h"
 
+#include <stdio.h>
 #include <string.h>
 
 #include <algorithm>
@@ -95,6 +96,30 @@ TEST_F(Conditions, ModulePrefixesFollowTheSelectionAtEachLookup)
     EXPECT_EQ(ReadSetupType("Minimal"), 0);
     EXPECT_EQ(keys("t"), "core|end|");  // ids compare without case
     EXPECT_EQ(IsModuleSelected("Docs"), 0);
+}
+
+// A setup type of 1,500 modules (a "selectedmodules" value of 52 KB, far
+// beyond a path's length and beyond the list's first block): every module is
+// selected, the last one too, and the conditions see it.
+TEST_F(Conditions, SetupTypeOfFifteenHundredModulesSelectsEveryOne)
+{
+    std::string ids;
+    char id[64];
+    for (int i = 0; i < 1500; ++i) {
+        snprintf(id, sizeof id, "%sProgrammteil_%04d_mit_langem_Namen", i ? "," : "", i);
+        ids += id;
+    }
+    ASSERT_GT(ids.size(), (size_t)SELECTED_MODULE_LIST_SIZE);
+    load("[Alle]\r\nselectedmodules=" + ids + "\r\n[t]\r\n"
+         "$IFMODULE(Programmteil_1499_mit_langem_Namen)last\r\nend\r\n");
+    EXPECT_EQ(ReadSetupType("Alle"), 0);
+    int count = 0;
+    std::string lastId;
+    for (const char* p = SelectedModuleList; p && *p; p += strlen(p) + 1, ++count)
+        lastId = p;
+    EXPECT_EQ(count, 1500);
+    EXPECT_EQ(lastId, "Programmteil_1499_mit_langem_Namen");
+    EXPECT_EQ(keys("t"), "last|end|");
 }
 
 TEST_F(Conditions, UnknownOrUnclosedConditionHidesItsLine)

@@ -1,4 +1,7 @@
 // The script reader: tokenising, sections, keys, dotted names and fields.
+#include <stdio.h>
+
+#include "line_field.h"
 #include "script_fixture.h"
 
 #include <string>
@@ -133,24 +136,65 @@ TEST_F(ScriptTest, NumericFields)
     EXPECT_EQ(FindFieldSeparator("a\",\"b=c"), 1);
 }
 
-TEST_F(ScriptTest, ScriptOf64KBOrMoreIsRefusedWhole)
+TEST_F(ScriptTest, ScriptAboveTheLimitIsRefusedWhole)
 {
-    // The last line of a script just below the limit is read; one byte more
-    // and the script is refused, never read in part.
+    // The last line of a script of exactly the largest size is read; one
+    // byte more and the script is refused, never read in part, and setup can
+    // say why.
     std::string head = "[s]\r\n;";
     std::string tail = "\r\nlast=1";
-    std::string text = head + std::string(65535 - head.size() - tail.size(), 'x') + tail;
-    ASSERT_EQ(text.size(), 65535u);
+    std::string text = head + std::string(INF_MAX_FILE_SIZE - head.size() - tail.size(), 'x') + tail;
+    ASSERT_EQ(text.size(), (size_t)INF_MAX_FILE_SIZE);
     load(text);
     EXPECT_EQ(value("s.last"), "1");
+    EXPECT_EQ(InfScriptTooLarge(dir.file("appsetup.inf").c_str()), 0);
 
     FreeInfBuffer(NULL);
     EXPECT_EQ(CurrentScript, (InfScript)NULL);
-    for (size_t size : {65536u, 65540u, 200000u}) {
+    for (size_t size : {(size_t)INF_MAX_FILE_SIZE + 1, (size_t)INF_MAX_FILE_SIZE + 4}) {
         SCOPED_TRACE(size);
         std::string big = "x=1\r\n" + std::string(size - 5, ' ');
-        EXPECT_EQ(LoadInfFile(dir.write("big.inf", big).c_str()), (InfScript)NULL);
+        std::string path = dir.write("big.inf", big);
+        EXPECT_EQ(LoadInfFile(path.c_str()), (InfScript)NULL);
+        EXPECT_EQ(InfScriptTooLarge(path.c_str()), 1);
     }
+    EXPECT_EQ(InfScriptTooLarge(dir.file("missing.inf").c_str()), 0);
+}
+
+// The script of a product of 10,000 files, each on a line of its own in one
+// of 100 sections (about 620 KB, lines crossing every 64 KB boundary): every
+// section and line is read, the last line of the last section too.
+TEST_F(ScriptTest, ScriptOfTenThousandFileLinesIsReadWhole)
+{
+    std::string text = "[app.copy.appstuff]\r\n";
+    std::string sections;
+    char line[128];
+    for (int folder = 0; folder < 100; ++folder) {
+        snprintf(line, sizeof line, "#o%03d,\"$(APPPATH)\\Ordner %03d der Produktdateien\"\r\n", folder, folder);
+        text += line;
+        snprintf(line, sizeof line, "[o%03d]\r\n", folder);
+        sections += line;
+        for (int file = 0; file < 100; ++file) {
+            snprintf(line, sizeof line, "\"1:o%03d\\Datei %05d aus dem Produkt mit langem Namen.dat\",,1\r\n", folder,
+                     folder * 100 + file);
+            sections += line;
+        }
+    }
+    load(text + sections);
+    ASSERT_GT((text + sections).size(), 600000u);
+    EXPECT_EQ(InfCountLines(InfFindSection(NULL, "app.copy.appstuff")), 100);
+    int lines = 0;
+    std::string last;
+    for (int folder = 0; folder < 100; ++folder) {
+        snprintf(line, sizeof line, "o%03d", folder);
+        for (InfLine l = InfFindSection(NULL, line); l; l = InfNextLine(l), ++lines) {
+            char field[260];
+            GetLineField(l, 1, field, sizeof field);
+            last = field;
+        }
+    }
+    EXPECT_EQ(lines, 10000);
+    EXPECT_EQ(last, "1:o099\\Datei 09999 aus dem Produkt mit langem Namen.dat");
 }
 
 TEST_F(ScriptTest, FirstLoadedScriptStaysCurrent)

@@ -11,6 +11,7 @@
 #include "wizard.h"
 #include "win_temp_dir.h"
 
+#include <stdio.h>
 #include <gtest/gtest.h>
 
 #include <string.h>
@@ -567,6 +568,32 @@ TEST_F(WizardPage, ModulePageChecksTheTypesModulesAndKeepsTheCheckedOnes) {
     EXPECT_EQ(std::string(SelectedModuleList), "modA");
     EXPECT_EQ(std::string(SelectedModuleList + 5), "modB");
     EXPECT_EQ(SelectedModuleList[10], '\0');
+    DestroyWindow(page);
+}
+
+// A module page of 1,400 modules, whose ids take more than the list's first
+// block: while the page is open every id is in the list, and Next keeps
+// every checked one, the last line's too.
+TEST_F(WizardPage, ModulePageOfManyModulesKeepsEveryId) {
+    std::string script = "[ModulesDeu]\n";
+    char line[96];
+    for (int i = 0; i < 1400; ++i) {
+        snprintf(line, sizeof line, "Programmteil_%04d_langer_Name,\"Teil %d\"\n", i, i);
+        script += line;
+    }
+    load(script + "[type.custom]\nselectedmodules=Programmteil_1399_langer_Name\nspecial=userdef\n");
+    ASSERT_EQ(ReadSetupType("type.custom"), 1);
+    HWND page = open(IDD_MODULES, ModulesDlgProc);
+    ASSERT_TRUE(page);
+    EXPECT_EQ(IsDlgButtonChecked(page, IDC_FIRST_MODULE + 1399), BST_CHECKED);
+    EXPECT_TRUE(IsModuleSelected("Programmteil_1399_langer_Name"));
+    EXPECT_TRUE(IsModuleSelected("Programmteil_0000_langer_Name"));
+
+    CheckDlgButton(page, IDC_FIRST_MODULE + 0, BST_CHECKED);
+    SendMessageA(page, WM_COMMAND, IDC_NEXT, 0);
+    EXPECT_EQ(std::string(SelectedModuleList), "Programmteil_0000_langer_Name");
+    EXPECT_EQ(std::string(SelectedModuleList + 30), "Programmteil_1399_langer_Name");
+    EXPECT_EQ(SelectedModuleList[60], '\0');
     DestroyWindow(page);
 }
 

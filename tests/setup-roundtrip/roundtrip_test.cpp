@@ -11,6 +11,7 @@
 #include <tlhelp32.h>
 
 #include <cstdio>
+#include <algorithm>
 #include <cstdlib>
 #include <functional>
 #include <string>
@@ -36,6 +37,7 @@ const std::string kLzText = WindowsPath(QV_LZ_TEXT);
 const int kNext = 1, kNo = 7;
 const int kDiskPath = 11, kCopyErrorEnd = 4, kCopyErrorRetry = 5;
 const char kDone[] = "Installation der Anwendung beendet.";
+const char* const kTwoFiles[] = {"programm.exe", "hilfe.txt"};
 
 const std::string kTarget = "C:\\Program Files\\Quorvantis Rundlauf";
 const std::string kCommonPrograms = "C:\\ProgramData\\Microsoft\\Windows\\Start Menu\\Programs";
@@ -108,10 +110,12 @@ std::string VisibleTexts(DWORD pid) {
     return found.second;
 }
 
-// The differences one a line, for a failure message.
+// The differences one a line, for a failure message; of a long list its
+// number and the first 40.
 std::string Lines(const std::vector<std::string>& differences) {
     std::string text;
-    for (const std::string& d : differences) text += "\n  " + d;
+    if (differences.size() > 40) text = "\n  " + std::to_string(differences.size()) + " differences, the first 40:";
+    for (size_t i = 0; i < differences.size() && i < 40; ++i) text += "\n  " + differences[i];
     return text;
 }
 
@@ -353,9 +357,9 @@ protected:
     // questions of a run over an installation: whether to overwrite a file
     // newer than its source (the INI file that the INI entries changed), and
     // whether to restart.
-    HWND waitAnswering(SetupRun& run, const std::function<HWND(DWORD)>& wanted) {
+    HWND waitAnswering(SetupRun& run, const std::function<HWND(DWORD)>& wanted, DWORD timeoutMs = 90000) {
         DWORD start = GetTickCount();
-        while (GetTickCount() - start < 90000) {
+        while (GetTickCount() - start < timeoutMs) {
             for (const char* question : {"Soll sie überschrieben werden", "neu gestartet werden"})
                 if (HWND box = run.waitForMessageBox(question, 0)) {
                     questions.push_back(question);
@@ -368,15 +372,36 @@ protected:
     }
 
     // Runs setup through its pages into the target folder up to its closing
-    // message and its end.
-    void install() {
+    // message and its end (a large product: a longer wait for the message).
+    void install(DWORD timeoutMs = 90000) {
         SetupRun run(source.file("setup.exe"));
         passPages(run);
         if (HasFatalFailure()) return;
-        HWND done = waitAnswering(run, [&](DWORD ms) { return run.waitForMessageBox(kDone, ms); });
+        HWND done = waitAnswering(run, [&](DWORD ms) { return run.waitForMessageBox(kDone, ms); }, timeoutMs);
         ASSERT_TRUE(done) << WinTempDir::read(kTarget + "\\morlin.log") << VisibleTexts(run.processId());
         SetupRun::click(done, IDOK);
         EXPECT_EQ(run.waitExit(), 1);
+    }
+
+    // The head of the smaller products' scripts: names, no space check, the
+    // first disk beside setup.
+    static std::string scriptHead() {
+        return "[dialogdeu]\ncaption=\"Rundlauf Setup\"\nappname=\"Quorvantis Rundlauf\"\n"
+               "defdir32=\"Quorvantis Rundlauf\"\n"
+               "[needed.space]\nminspace=0\nminwindows=0\n"
+               "[disks]\n1=.,\"Diskette 1\"\n";
+    }
+
+    // Installs a product of the two files kTwoFiles, each holding its name and
+    // " 1", last written in January.
+    void installTwoFiles() {
+        source.write("appsetup.inf", scriptHead() +
+                                         "[app.copy.appstuff]\n#programm,$(APPPATH)\n"
+                                         "[programm]\n"
+                                         "1:programm.exe,\"Programm\",10\n"
+                                         "1:hilfe.txt,\"Hilfe\",10\n");
+        for (const char* name : kTwoFiles) WriteSource(source, name, std::string(name) + " 1", 1);
+        install();
     }
 
     // Checks what the installation made; `serviceRunning`: whether its
@@ -480,26 +505,15 @@ TEST_F(SetupRoundTrip, EveryKindOfEntryIsInstalledAndSweepoutLeavesThePrefixAsIt
 // it moves aside go at once, so after sweepout and a restart nothing of the
 // target folder stays.
 TEST_F(SetupRoundTrip, UpdateOverReadOnlyFilesLeavesNothingAfterSweepoutAndRestart) {
-    source.write("appsetup.inf",
-                 "[dialogdeu]\ncaption=\"Rundlauf Setup\"\nappname=\"Quorvantis Rundlauf\"\n"
-                 "defdir32=\"Quorvantis Rundlauf\"\n"
-                 "[needed.space]\nminspace=0\nminwindows=0\n"
-                 "[disks]\n1=.,\"Diskette 1\"\n"
-                 "[app.copy.appstuff]\n#programm,$(APPPATH)\n"
-                 "[programm]\n"
-                 "1:programm.exe,\"Programm\",10\n"
-                 "1:hilfe.txt,\"Hilfe\",10\n");
-    const char* const kFiles[] = {"programm.exe", "hilfe.txt"};
-    for (const char* name : kFiles) WriteSource(source, name, std::string(name) + " 1", 1);
-    install();
+    installTwoFiles();
     if (HasFatalFailure()) return;
-    for (const char* name : kFiles)
+    for (const char* name : kTwoFiles)
         ASSERT_TRUE(SetFileAttributesA((kTarget + "\\" + name).c_str(), FILE_ATTRIBUTE_READONLY)) << name;
 
-    for (const char* name : kFiles) WriteSource(source, name, std::string(name) + " 2", 2);
+    for (const char* name : kTwoFiles) WriteSource(source, name, std::string(name) + " 2", 2);
     install();
     if (HasFatalFailure()) return;
-    for (const char* name : kFiles) EXPECT_EQ(WinTempDir::read(kTarget + "\\" + name), std::string(name) + " 2");
+    for (const char* name : kTwoFiles) EXPECT_EQ(WinTempDir::read(kTarget + "\\" + name), std::string(name) + " 2");
     EXPECT_TRUE(questions.empty()) << questions.front();
 
     uninstall();
@@ -560,6 +574,114 @@ TEST_F(SetupRoundTrip, CancelledRepairKeepsTheInstallationAndSweepoutRemovesBoth
     uninstall();
     std::vector<std::string> left = SnapshotDifferences(before, TakePrefixSnapshot());
     EXPECT_TRUE(left.empty()) << Lines(left);
+}
+
+// Every file below a folder (folders not counted).
+size_t CountFiles(const std::string& folder) {
+    size_t count = 0;
+    WIN32_FIND_DATAA found;
+    HANDLE search = FindFirstFileA((folder + "\\*").c_str(), &found);
+    if (search == INVALID_HANDLE_VALUE) return 0;
+    do {
+        std::string name = found.cFileName;
+        if (name == "." || name == "..") continue;
+        if (found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
+            count += CountFiles(folder + "\\" + name);
+        else
+            ++count;
+    } while (FindNextFileA(search, &found));
+    FindClose(search);
+    return count;
+}
+
+// A product of 10,000 small files in 100 folders, each file on a line of its
+// own in the script (a script of about a megabyte), paths of about 100
+// characters, and a folder at the longest legal path holding files whose
+// paths are 259 characters long: setup installs every file, and one sweepout
+// takes every file and folder away again.  Its removal log has more than
+// 10,000 lines.
+TEST_F(SetupRoundTrip, ProductOfTenThousandFilesIsInstalledAndRemovedWhole) {
+    const int kFolders = 100, kFilesPerFolder = 100;
+    std::string script = scriptHead() + "[app.copy.appstuff]\n";
+    std::string sections;
+    char name[64];
+    for (int folder = 0; folder < kFolders; ++folder) {
+        snprintf(name, sizeof name, "Ordner %03d der Produktdateien", folder);
+        const std::string folderName = name;
+        snprintf(name, sizeof name, "o%03d", folder);
+        const std::string section = name;
+        script += "#" + section + ",\"$(APPPATH)\\" + folderName + "\"\n";
+        ASSERT_TRUE(CreateDirectoryA(source.file(section).c_str(), NULL));
+        sections += "[" + section + "]\n";
+        for (int file = 0; file < kFilesPerFolder; ++file) {
+            snprintf(name, sizeof name, "Datei %05d aus dem Produkt.dat", folder * kFilesPerFolder + file);
+            source.write(section + "\\" + name, name);
+            sections += "\"1:" + section + "\\" + name + "\",,1\n";
+        }
+    }
+    // The longest legal paths: a folder of 247 characters (248 with its NUL,
+    // room for an 8.3 name) below the target, holding files whose paths are
+    // 259 characters long (MAX_PATH with its NUL).
+    const size_t kFolderLength = MAX_PATH - 13;
+    const std::string fileName = "Lang 00.dat";
+    std::string deep = kTarget;
+    std::string relative;
+    while (deep.size() + 1 < kFolderLength) {
+        std::string part(std::min<size_t>(39, kFolderLength - deep.size() - 1), 'x');
+        deep += "\\" + part;
+        relative += (relative.empty() ? "" : "\\") + part;
+    }
+    ASSERT_EQ(deep.size(), kFolderLength) << deep;
+    ASSERT_EQ(deep.size() + 1 + fileName.size(), static_cast<size_t>(MAX_PATH - 1));
+    ASSERT_TRUE(CreateDirectoryA(source.file("lang").c_str(), NULL));
+    script += "#lang,\"$(APPPATH)\\" + relative + "\"\n";
+    sections += "[lang]\n";
+    for (char digit = '0'; digit <= '4'; ++digit) {
+        std::string longName = fileName;
+        longName[6] = digit;
+        source.write("lang\\" + longName, longName);
+        sections += "\"1:lang\\" + longName + "\",,1\n";
+    }
+    source.write("appsetup.inf", script + sections);
+
+    PrefixSnapshot before = TakePrefixSnapshot();
+    install(240000);
+    if (HasFatalFailure()) return;
+    EXPECT_EQ(CountFiles(kTarget), static_cast<size_t>(kFolders * kFilesPerFolder + 5 + 1));  // and the log
+    EXPECT_EQ(WinTempDir::read(kTarget + "\\Ordner 099 der Produktdateien\\Datei 09999 aus dem Produkt.dat"),
+              "Datei 09999 aus dem Produkt.dat");
+    EXPECT_EQ(WinTempDir::read(deep + "\\Lang 04.dat"), "Lang 04.dat");
+
+    uninstall();
+    std::vector<std::string> left = SnapshotDifferences(before, TakePrefixSnapshot());
+    EXPECT_TRUE(left.empty()) << Lines(left);
+    EXPECT_FALSE(WinTempDir::exists(kTarget)) << "left:" << CountFiles(kTarget) << " files";
+}
+
+// An update while an installed file is held open without sharing: setup
+// leaves the new copy beside it ("ins....tmp") and queues its rename for the
+// restart.  The user says No to the restart; once the file is free, sweepout
+// removes the product, and the restart then brings nothing back: no file and
+// no folder of the target stays.
+TEST_F(SetupRoundTrip, UpdateOverAFileHeldOpenLeavesNothingAfterSweepoutAndRestart) {
+    installTwoFiles();
+    if (HasFatalFailure()) return;
+
+    const std::string held = kTarget + "\\programm.exe";
+    HANDLE handle = CreateFileA(held.c_str(), GENERIC_READ, 0, NULL, OPEN_EXISTING, 0, NULL);
+    ASSERT_NE(handle, INVALID_HANDLE_VALUE);
+    for (const char* name : kTwoFiles) WriteSource(source, name, std::string(name) + " 2", 2);
+    install();
+    CloseHandle(handle);
+    if (HasFatalFailure()) return;
+    // The replacement waits for the restart, which the user declined.
+    ASSERT_EQ(questions, std::vector<std::string>{"neu gestartet werden"});
+    EXPECT_EQ(WinTempDir::read(held), "programm.exe 1");
+    EXPECT_EQ(WinTempDir::read(kTarget + "\\hilfe.txt"), "hilfe.txt 2");
+
+    uninstall();
+    RestartPrefix();
+    EXPECT_FALSE(WinTempDir::exists(kTarget)) << "left:" << TreeListing(kTarget);
 }
 
 }  // namespace

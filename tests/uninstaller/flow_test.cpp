@@ -4,6 +4,7 @@
 // tool.
 #include "uninstaller_fixture.h"
 
+#include <stdio.h>
 #include <string.h>
 
 #include "access_rights.h"
@@ -147,6 +148,29 @@ TEST_F(UninstallerTest, FileOpenedWithoutSharingIsInUse) {
     std::string held = makeFile("held.dll");
     std::string free = makeFile("free.dll");
     std::string log = "JApp\r\nB" + free + "\r\nB" + dir_.file("missing.dll") + "\r\nI" + held + "\r\n";
+    EXPECT_EQ(AnyLoggedFileInUse(log.c_str()), 0);
+    HANDLE h = CreateFileA(held.c_str(), GENERIC_READ, 0, NULL, OPEN_EXISTING, 0, NULL);
+    ASSERT_NE(h, INVALID_HANDLE_VALUE);
+    EXPECT_EQ(AnyLoggedFileInUse(log.c_str()), 1);
+    CloseHandle(h);
+}
+
+// The in-use test covers every file of a large product: a file held open at
+// the end of a log of 10,000 files (1.3 MB of names) is found.
+TEST_F(UninstallerTest, FileInUseAtTheEndOfALargeLogIsFound) {
+    std::string log = "JApp\r\n";
+    char name[64];
+    for (int i = 0; i < 10000; ++i) {
+        snprintf(name, sizeof name, "\\Ordner %03d mit den Dateien\\Datei %05d aus dem Produkt.dat", i / 20, i);
+        log += "B" + dir_.path() + "\\Quorvantis Vanto" + name + "\r\n";
+    }
+    // The held file's name is as long as the others: a shorter one could
+    // still slip into the last bytes of a list that has no room for them.
+    makeFolder("Quorvantis Vanto");
+    makeFolder("Quorvantis Vanto\\Ordner 500 mit den Dateien");
+    std::string held = makeFile("Quorvantis Vanto\\Ordner 500 mit den Dateien\\Datei 10000 aus dem Produkt.dat");
+    log += "B" + held + "\r\n";
+    ASSERT_GT(log.size(), 1000000u);
     EXPECT_EQ(AnyLoggedFileInUse(log.c_str()), 0);
     HANDLE h = CreateFileA(held.c_str(), GENERIC_READ, 0, NULL, OPEN_EXISTING, 0, NULL);
     ASSERT_NE(h, INVALID_HANDLE_VALUE);

@@ -3,7 +3,10 @@
 // unregistration, the folders that are never removed and malformed lines.
 #include "uninstaller_fixture.h"
 
+#include <stdio.h>
 #include <string.h>
+
+#include <algorithm>
 
 #include "file_replace.h"
 #include "log_kinds.h"
@@ -386,6 +389,9 @@ TEST_F(UninstallerTest, IniEntryIsDeletedFromItsFileAndOverlongFieldsAreLeftAlon
     EXPECT_GT(GetPrivateProfileStringA("Settings", "Other", "", value, sizeof value, ini.c_str()), 0u);
     EXPECT_GT(GetPrivateProfileStringA("Settings", longKey.c_str(), "", value, sizeof value, ini.c_str()), 0u);
     EXPECT_EQ(DeletedRegistryEntries + DeletedFiles, 0u);
+    // The entry left alone is reported; the one without a key is no entry.
+    ASSERT_EQ(RecordedBoxes().size(), 1u);
+    EXPECT_NE(RecordedBoxes()[0].text.find(longKey), std::string::npos) << RecordedBoxes()[0].text;
 }
 
 TEST_F(UninstallerTest, ServiceThatDoesNotExistChangesNothing) {
@@ -515,6 +521,128 @@ TEST_F(UninstallerTest, LogWrittenBySetupIsUndone) {
     EXPECT_FALSE(WinTempDir::exists(folder));
     EXPECT_FALSE(RegistryValueExists(HKEY_LOCAL_MACHINE, "Software\\Microsoft\\Windows\\CurrentVersion\\SharedDLLs",
                                      shared));
+}
+
+// A product's log as setup's own writer makes it: the application name, the
+// product folder, then per folder its 'G' line and one 'B' line per file, and
+// the file itself with the log.
+struct ProductTree {
+    std::string root;
+    std::vector<std::string> folders;
+    std::vector<std::string> files;
+};
+
+ProductTree WriteProductLog(const std::string& root, int folders, int filesPerFolder, const std::string& logPath) {
+    ProductTree tree;
+    tree.root = root;
+    OverrideSharedDllsKeyForTest(NULL, NULL);
+    AllocLogBuffer();
+    CurrentFileFlags = 0;
+    WriteLogEntry(LogAppName, "Quorvantis");
+    WriteLogEntry(LogDirectory, root.c_str());
+    EXPECT_EQ(OpenLogFile(logPath.c_str()), 1);
+    char name[64];
+    for (int folder = 0; folder < folders; ++folder) {
+        snprintf(name, sizeof name, "\\Ordner %03d mit den Dateien des Produkts", folder);
+        tree.folders.push_back(root + name);
+        CreateDirectoryA(tree.folders.back().c_str(), NULL);
+        WriteLogEntry(LogDirectory, tree.folders.back().c_str());
+        for (int file = 0; file < filesPerFolder; ++file) {
+            snprintf(name, sizeof name, "\\Datei %05d aus dem Produkt.dat", folder * filesPerFolder + file);
+            tree.files.push_back(tree.folders.back() + name);
+            HANDLE h = CreateFileA(tree.files.back().c_str(), GENERIC_WRITE, 0, NULL, CREATE_NEW, 0, NULL);
+            EXPECT_NE(h, INVALID_HANDLE_VALUE) << tree.files.back();
+            CloseHandle(h);
+            WriteLogEntry(LogFileInstalled, tree.files.back().c_str());
+        }
+    }
+    CloseLog();
+    return tree;
+}
+
+// The removal pass over the log text in the file.
+void RemoveAsLogged(const std::string& logPath) {
+    HGLOBAL log = ReadFileToGlobal(logPath.c_str(), 0);
+    ASSERT_TRUE(log);
+    ProcessRemovalLog(static_cast<const char*>(GlobalLock(log)));
+    GlobalUnlock(log);
+    GlobalFree(log);
+}
+
+// A product of 10,000 files in 500 folders, paths of about 130 characters:
+// a log of 10,502 lines, 1.3 MB of file lines and 45 KB of folder lines.
+// Every file and every folder goes, and the counters say so.
+TEST_F(UninstallerTest, LogOfTenThousandFilesInFiveHundredFoldersIsRemovedWhole) {
+    std::string root = makeFolder("Quorvantis Vanto");
+    std::string logPath = dir_.file("morlin.log");
+    ProductTree tree = WriteProductLog(root, 500, 20, logPath);
+    ASSERT_EQ(tree.files.size(), 10000u);
+    ASSERT_GT(tree.files.back().size(), 100u);
+
+    RemoveAsLogged(logPath);
+    size_t filesLeft = 0, foldersLeft = 0;
+    std::string firstLeft;
+    for (const auto& f : tree.files)
+        if (WinTempDir::exists(f) && !filesLeft++) firstLeft = f;
+    for (const auto& f : tree.folders)
+        if (WinTempDir::exists(f) && !foldersLeft++ && firstLeft.empty()) firstLeft = f;
+    EXPECT_EQ(filesLeft, 0u) << firstLeft;
+    EXPECT_EQ(foldersLeft, 0u) << firstLeft;
+    EXPECT_FALSE(WinTempDir::exists(root));
+    EXPECT_EQ(DeletedFiles, 10000u);
+    EXPECT_EQ(DeletedFolders, 501u);
+    EXPECT_TRUE(RecordedBoxes().empty()) << RecordedBoxes()[0].text;
+}
+
+// The longest legal paths, from both sides: setup writes them whole (a file
+// of 259 characters, its folder of 247), sweepout removes them; a line longer
+// than any logged name is not acted on and is reported, with the count and
+// its start, while the lines around it still act.
+TEST_F(UninstallerTest, LongestLegalPathsAreRemovedAndLongerLinesReported) {
+    std::string deep = dir_.path();
+    std::vector<std::string> folders;
+    while (deep.size() + 1 < MAX_PATH - 13) {
+        deep += "\\" + std::string(std::min<size_t>(39, MAX_PATH - 13 - deep.size() - 1), 'x');
+        ASSERT_TRUE(CreateDirectoryA(deep.c_str(), NULL)) << deep;
+        folders.push_back(deep);
+    }
+    ASSERT_EQ(deep.size(), static_cast<size_t>(MAX_PATH - 13));
+    const std::string file = deep + "\\" + std::string(MAX_PATH - 2 - deep.size(), 'f');
+    ASSERT_EQ(file.size(), static_cast<size_t>(MAX_PATH - 1));
+    dir_.write(file.substr(dir_.path().size() + 1), "lang");
+    ASSERT_TRUE(WinTempDir::exists(file));
+    const std::string before = makeFile("before.txt");
+    const std::string after = makeFile("after.txt");
+
+    std::string logPath = dir_.file("morlin.log");
+    AllocLogBuffer();
+    CurrentFileFlags = 0;
+    WriteLogEntry(LogAppName, "Quorvantis");
+    ASSERT_EQ(OpenLogFile(logPath.c_str()), 1);
+    WriteLogEntry(LogFileInstalled, before.c_str());
+    for (const auto& f : folders) WriteLogEntry(LogDirectory, f.c_str());
+    WriteLogEntry(LogFileInstalled, file.c_str());
+    CloseLog();
+    const std::string overlong = "B" + dir_.path() + "\\" + std::string(600, 'z');
+    {
+        HANDLE h = CreateFileA(logPath.c_str(), FILE_APPEND_DATA, 0, NULL, OPEN_EXISTING, 0, NULL);
+        ASSERT_NE(h, INVALID_HANDLE_VALUE);
+        std::string tail = overlong + "\r\nB" + after + "\r\n";
+        DWORD written = 0;
+        WriteFile(h, tail.data(), (DWORD)tail.size(), &written, NULL);
+        CloseHandle(h);
+    }
+    EXPECT_NE(WinTempDir::read(logPath).find("B" + file + "\r\n"), std::string::npos);
+
+    RemoveAsLogged(logPath);
+    EXPECT_FALSE(WinTempDir::exists(file));
+    EXPECT_FALSE(WinTempDir::exists(folders.front()));
+    EXPECT_FALSE(WinTempDir::exists(before));
+    EXPECT_FALSE(WinTempDir::exists(after));
+    ASSERT_EQ(RecordedBoxes().size(), 1u);
+    EXPECT_NE(RecordedBoxes()[0].text.find("Ein Eintrag der Deinstallationsdatei"), std::string::npos)
+        << RecordedBoxes()[0].text;
+    EXPECT_NE(RecordedBoxes()[0].text.find(overlong.substr(0, 300)), std::string::npos) << RecordedBoxes()[0].text;
 }
 
 }  // namespace
