@@ -391,14 +391,16 @@ int CDocument::modelDspSetups(int model)
 
 bool CDocument::save(const wxString& path)
 {
-    const wxString target = absolutePath(path);
-    std::string before;
-    const FileRead read = readFileBytes(target, &before, kLargestConfiguration);
-    if (read == FileRead::failed) {
+    const auto failed = [&path] {
         showMessage(wxString::Format(_("The configuration file %s could not be written."), elided(path)),
                     wxOK | wxICON_ERROR);
         return false;
-    }
+    };
+    const wxString target = absolutePath(path);
+    std::string before;
+    const FileRead read = readFileBytes(target, &before, kLargestConfiguration);
+    if (read == FileRead::failed)
+        return failed();
     // The target may have been edited by hand: lines the parser cannot place
     // are kept as they are, without the toolkit's log boxes.
     wxLogNull quiet;
@@ -424,11 +426,8 @@ bool CDocument::save(const wxString& path)
         }
     }
 
-    if (!unchanged && !writeFileBytes(target, after)) {
-        showMessage(wxString::Format(_("The configuration file %s could not be written."), elided(path)),
-                    wxOK | wxICON_ERROR);
-        return false;
-    }
+    if (!unchanged && !writeFileBytes(target, after))
+        return failed();
     documentFilename = path;
     modified = false;
     return true;
@@ -448,8 +447,8 @@ bool CDocument::load(const wxString& path, bool* refused, bool quiet)
         text = readQcf(bytes);
 
     // A file that is no configuration (no root "model" entry, not text, markup,
-    // too large, unreadable) leaves the document as it was, so nothing is ever
-    // saved over it.
+    // too large, unreadable) leaves the document as it was, so Save goes on
+    // writing the document's own file, never this one.
     if (text.kind == FileKind::foreign) {
         const wxString message = read == FileRead::failed ? _("The configuration file %s could not be read.")
                                                            : _("The file %s is not an amplifier configuration.");
