@@ -11,6 +11,8 @@
 #include <wx/sstream.h>
 #include <wx/intl.h>
 
+#include <windows.h>
+
 #include <algorithm>
 #include <cmath>
 #include <memory>
@@ -18,12 +20,37 @@
 
 namespace {
 
-// wxFileConfig's stream reader drops empty lines, which an existing file must
-// keep; they travel through it as this comment line and are restored when the
-// file is written.  U+FFFF is a noncharacter that no text of ours contains.
-const char kBlankLineMark[] = ";\xEF\xBF\xBF";
+// The configuration class keeps every line of a file that it cannot take as
+// an entry or a group as it stands, save two kinds, which travel through it
+// as comments behind this mark and are restored when the file is written: an
+// empty line (its stream reader drops them) and a line that it would take as
+// an entry without a name (the "=======" of a version-control conflict; the
+// class asserts on it).  U+FFFF is a noncharacter that no text of ours holds.
+const char kCarriedLineMark[] = ";\xEF\xBF\xBF";
 
-// The file's bytes as text for wxFileConfig: a leading byte-order mark is
+// Whether the configuration class would take `line` as an entry without a
+// name: an equals sign before any character of a name, blank space aside (a
+// backslash takes the character after it into the name).
+bool isNamelessEntry(const wxString& line)
+{
+    size_t pos = 0;
+    while (pos < line.length() && wxIsspace(line[pos]))
+        ++pos;
+    if (pos == line.length() || line[pos] == ';' || line[pos] == '#' || line[pos] == '[')
+        return false;
+    for (; pos < line.length(); ++pos) {
+        if (line[pos] == '=')
+            return true;
+        if (line[pos] == '\\' && ++pos == line.length())
+            return false;
+        if (!wxIsspace(line[pos]))
+            return false;
+    }
+    return false;
+}
+
+// The file's bytes as text for wxFileConfig, one line to each line that the
+// class reads (ended by CR LF, LF or CR): a leading byte-order mark is
 // skipped, and a line that is not valid UTF-8 or holds a NUL byte reads as an
 // empty line (the toolkit's text handling would end the whole text at a NUL).
 wxString decodeQcf(const std::string& bytes)
@@ -31,23 +58,22 @@ wxString decodeQcf(const std::string& bytes)
     size_t pos = 0;
     if (bytes.compare(0, 3, "\xEF\xBB\xBF") == 0)
         pos = 3;
+    const wxString mark = wxString::FromUTF8(kCarriedLineMark);
     wxString text;
     while (pos < bytes.size()) {
-        size_t end = bytes.find('\n', pos);
-        const bool last = end == std::string::npos;
-        if (last)
+        size_t end = bytes.find_first_of("\r\n", pos);
+        if (end == std::string::npos)
             end = bytes.size();
-        size_t stop = end;
-        if (stop > pos && bytes[stop - 1] == '\r')
-            --stop;
-        const std::string line = bytes.substr(pos, stop - pos);
+        const std::string line = bytes.substr(pos, end - pos);
         wxString decoded;
         if (line.find('\0') == std::string::npos)
             decoded = wxString::FromUTF8(line.data(), line.size());
-        if (decoded.empty())
-            decoded = wxString::FromUTF8(kBlankLineMark);
+        if (decoded.empty() || isNamelessEntry(decoded))
+            decoded.Prepend(mark);
         text << decoded << '\n';
-        pos = last ? end : end + 1;
+        pos = end;
+        if (pos < bytes.size())
+            pos += bytes.compare(pos, 2, "\r\n") == 0 ? 2 : 1;
     }
     return text;
 }
@@ -66,7 +92,7 @@ std::string encodeQcf(wxFileConfig& config)
     // Windows; the file format says CR LF either way.
     std::string result;
     result.reserve(bytes.size() + 64);
-    const std::string mark = std::string(kBlankLineMark);
+    const std::string mark = kCarriedLineMark;
     size_t pos = 0;
     while (pos < bytes.size()) {
         size_t end = bytes.find('\n', pos);
@@ -76,8 +102,7 @@ std::string encodeQcf(wxFileConfig& config)
         if (stop > pos && bytes[stop - 1] == '\r')
             --stop;
         const std::string line = bytes.substr(pos, stop - pos);
-        if (line != mark)
-            result += line;
+        result += line.compare(0, mark.size(), mark) == 0 ? line.substr(mark.size()) : line;
         result += "\r\n";
         pos = end + 1;
     }
@@ -109,19 +134,30 @@ FileRead readFileBytes(const wxString& path, std::string* bytes, wxFileOffset li
     return FileRead::read;
 }
 
-// Writes through a temporary file in the same folder that then replaces the
-// target, so a failed write never leaves a half-written document behind.
+// Writes through a temporary file in the same folder that then takes the
+// target's place in one step, so a failed write never leaves a half-written
+// document behind, nor a temporary file of its own: it is removed again when
+// the target cannot be replaced (read-only, held open by another program, a
+// full disk).  wxTempFile would delete the target first and keep its
+// temporary file when that fails.
 bool writeFileBytes(const wxString& path, const std::string& bytes)
 {
+    // Wine replaces a read-only target where Windows refuses to.
+    const DWORD attributes = GetFileAttributesW(path.wc_str());
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY) != 0)
+        return false;
     wxLogNull quiet;
-    wxTempFile file(path);
-    if (!file.IsOpened())
+    wxFile file;
+    const wxString temporary = wxFileName::CreateTempFileName(path, &file);
+    if (temporary.empty())
         return false;
-    if (!bytes.empty() && !file.Write(bytes.data(), bytes.size())) {
-        file.Discard();
-        return false;
-    }
-    return file.Commit();
+    // Under Wine a write to a full disk can come back short without an error.
+    bool written = bytes.empty() || file.Write(bytes.data(), bytes.size()) == bytes.size();
+    written = file.Close() && written;
+    if (written && MoveFileExW(temporary.wc_str(), path.wc_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+        return true;
+    wxRemoveFile(temporary);
+    return false;
 }
 
 // An absolute form of `path`: the configuration class would otherwise place
@@ -133,46 +169,168 @@ wxString absolutePath(const wxString& path)
     return name.GetFullPath();
 }
 
-// Whether the file's text is markup (XML, HTML, SVG): its first character
-// after a byte-order mark and blank space is '<', which no configuration
-// begins with.  Markup written with one attribute a line holds lines of the
-// entry form ("    temperature=\"24\"/>") that the reader would take.
-bool isMarkup(const std::string& bytes)
-{
-    size_t pos = bytes.compare(0, 3, "\xEF\xBB\xBF") == 0 ? 3 : 0;
-    while (pos < bytes.size() && (bytes[pos] == ' ' || bytes[pos] == '\t' || bytes[pos] == '\r' || bytes[pos] == '\n'))
-        ++pos;
-    return pos < bytes.size() && bytes[pos] == '<';
-}
-
-// A configuration parsed from a file that counts the entries found by the
-// reads made on it, so the reader itself tells whether the file holds any
-// of its entries.
-class CountingConfig : public wxFileConfig
-{
-public:
-    explicit CountingConfig(wxInputStream& in)
-        : wxFileConfig(in, wxConvUTF8)
-    {
-    }
-    int entriesFound() const { return found_; }
-
-protected:
-    bool DoReadString(const wxString& key, wxString* value) const override
-    {
-        const bool found = wxFileConfig::DoReadString(key, value);
-        if (found)
-            ++found_;
-        return found;
-    }
-
-private:
-    mutable int found_ = 0;
-};
-
 // The largest file that can be a configuration: 1000 setup slots with long
 // paths stay far below it.
 const wxFileOffset kLargestConfiguration = 16 * 1024 * 1024;
+
+// Blank space: what the configuration class skips before a line's text.
+bool isBlank(wxUniChar c)
+{
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f';
+}
+
+// An empty file: nothing but a byte-order mark and blank space.
+bool isEmptyText(const std::string& bytes)
+{
+    const size_t pos = bytes.compare(0, 3, "\xEF\xBB\xBF") == 0 ? 3 : 0;
+    return bytes.find_first_not_of(" \t\r\n\v\f", pos) == std::string::npos;
+}
+
+// A byte that no text holds: NUL and the control characters other than tab,
+// line feed, vertical tab, form feed and carriage return.  The signatures and
+// header fields that open archives, pictures, office documents and programs
+// hold them within their first bytes.
+bool isBinaryByte(char c)
+{
+    const unsigned char u = static_cast<unsigned char>(c);
+    return u < 0x20 && (u < 0x09 || u > 0x0D);
+}
+
+// Whether a markup name may begin with `c` (an element, a declaration).
+bool isNameStart(wxUniChar c)
+{
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_' || c == ':';
+}
+
+bool isNameChar(wxUniChar c)
+{
+    return isNameStart(c) || (c >= '0' && c <= '9') || c == '-' || c == '.';
+}
+
+// Whether the text, read as the configuration class reads it, is markup (XML,
+// SVG, HTML): its first line that is not blank opens with a declaration or
+// processing instruction ("<?xml"), a document type ("<!DOCTYPE html>"), a
+// comment ("<!--") or an element ("<svg", "<html lang=\"en\">").  Markup
+// written one attribute a line holds lines of the entry form
+// ("    model=\"V0150\"") that the reader would take.  A line that merely
+// begins with '<', such as a version-control conflict marker
+// ("<<<<<<< HEAD") or a note ("<<< checked 2026-12-01 >>>"), is no markup
+// and stays what it is anywhere in a configuration: a line the reader skips.
+// Lines that read as empty (not UTF-8, a NUL byte) are written as empty
+// lines, so they count as blank here.
+bool isMarkup(const wxString& text)
+{
+    const wxString voided = wxString::FromUTF8(kCarriedLineMark);
+    size_t pos = 0;
+    for (;;) {
+        while (pos < text.length() && isBlank(text[pos]))
+            ++pos;
+        if (text.compare(pos, voided.length(), voided) != 0)
+            break;
+        pos += voided.length();
+    }
+    if (pos + 1 >= text.length() || text[pos] != '<')
+        return false;
+    const wxUniChar next = text[pos + 1];
+    if (next == '?')
+        return pos + 2 < text.length() && isNameStart(text[pos + 2]);
+    if (next == '!')
+        return text.compare(pos, 4, "<!--") == 0
+            || (pos + 2 < text.length() && (isNameStart(text[pos + 2]) || text[pos + 2] == '['));
+    if (!isNameStart(next))
+        return false;
+    // An element's name ends at blank space, at '>' or "/>", or at the end of
+    // its line (its attributes follow on the next lines).
+    pos += 2;
+    while (pos < text.length() && isNameChar(text[pos]))
+        ++pos;
+    return pos == text.length() || isBlank(text[pos]) || text[pos] == '>' || text[pos] == '/';
+}
+
+// The file's text parsed by the configuration class, with its lines kept as
+// they stand; values are taken literally, never expanded with this user's
+// environment (a .qcf file may come from anywhere).  The caller keeps the
+// toolkit's log quiet: a hand-edited line the parser cannot place is logged.
+std::unique_ptr<wxFileConfig> parseQcf(const wxString& text)
+{
+    wxStringInputStream in(text);
+    // The class asserts on a group line that stands a second time in a file
+    // (a hand edit, a version-control merge) and then goes on as such a file
+    // needs: the later line holds the entries below it.  A .qcf file is outside
+    // input, not a fault of the program, so its parse runs without the
+    // toolkit's assertion handler.
+    const wxAssertHandler_t handler = wxSetAssertHandler(nullptr);
+    std::unique_ptr<wxFileConfig> config(new wxFileConfig(in, wxConvUTF8));
+    wxSetAssertHandler(handler);
+    config->SetExpandEnvVars(false);
+    return config;
+}
+
+// The entry that a configuration opens with and that load reads before
+// anything else: "model" at the root, as the reader finds it (in any letter
+// case, with blanks around the equals sign).
+bool hasModel(wxFileConfig& config)
+{
+    config.SetPath("/");
+    return config.HasEntry("model");
+}
+
+// Whether the file is text up to the line of its root "model" entry.  A
+// configuration stored inside an archive or a picture follows a binary
+// header; a NUL byte or a broken line further down a configuration (a
+// damaged block, a hand edit) comes after its model line and voids only its
+// own line.
+bool openingIsText(const std::string& bytes)
+{
+    const size_t binary = std::find_if(bytes.begin(), bytes.end(), isBinaryByte) - bytes.begin();
+    if (binary == bytes.size())
+        return true;
+    // The lines before the one holding the first binary byte.
+    const size_t lineEnd = bytes.find_last_of("\r\n", binary);
+    if (lineEnd == std::string::npos)
+        return false;
+    const std::unique_ptr<wxFileConfig> opening = parseQcf(decodeQcf(bytes.substr(0, lineEnd + 1)));
+    return hasModel(*opening);
+}
+
+// What a file is to Open.
+enum class FileKind
+{
+    configuration,  // text with a root "model" entry: loaded
+    empty,          // no text at all: a configuration without a model
+    foreign,        // anything else: refused, and replaced by a Save over it
+};
+
+// A file's text as the configuration class parsed it, and what it is.
+struct QcfText
+{
+    std::unique_ptr<wxFileConfig> config;
+    FileKind kind;
+};
+
+QcfText readQcf(const std::string& bytes)
+{
+    if (bytes.size() > static_cast<size_t>(kLargestConfiguration))
+        return {nullptr, FileKind::foreign};
+    const wxString decoded = decodeQcf(bytes);
+    QcfText text{parseQcf(decoded), FileKind::configuration};
+    if (isEmptyText(bytes))
+        text.kind = FileKind::empty;
+    else if (isMarkup(decoded) || !hasModel(*text.config) || !openingIsText(bytes))
+        text.kind = FileKind::foreign;
+    return text;
+}
+
+// The bytes of a configuration that holds nothing but what `write` puts in.
+template <typename Write>
+std::string freshQcf(Write write)
+{
+    wxStringInputStream nothing(wxString{});
+    wxFileConfig config(nothing, wxConvUTF8);
+    config.SetExpandEnvVars(false);
+    write(config);
+    return encodeQcf(config);
+}
 
 } // namespace
 
@@ -233,21 +391,102 @@ int CDocument::modelDspSetups(int model)
 
 bool CDocument::save(const wxString& path)
 {
-    const wxString target = absolutePath(path);
-    std::string before;
-    if (readFileBytes(target, &before) == FileRead::failed) {
+    const auto failed = [&path] {
         showMessage(wxString::Format(_("The configuration file %s could not be written."), elided(path)),
                     wxOK | wxICON_ERROR);
         return false;
-    }
-    wxStringInputStream in(decodeQcf(before));
-    // The file may have been edited by hand: lines the parser cannot place are
-    // kept as they are, without the toolkit's log boxes.
+    };
+    const wxString target = absolutePath(path);
+    std::string before;
+    const FileRead read = readFileBytes(target, &before, kLargestConfiguration);
+    if (read == FileRead::failed)
+        return failed();
+    // The target may have been edited by hand: lines the parser cannot place
+    // are kept as they are, without the toolkit's log boxes.
     wxLogNull quiet;
-    wxFileConfig config(in, wxConvUTF8);
-    config.SetExpandEnvVars(false);
-    const std::string unchanged = encodeQcf(config);
 
+    // What Save writes, Open takes.  A target that Open takes keeps its lines,
+    // with this document's values in them; one that Open refuses (a file of
+    // another program that the user chose to replace) is replaced, and so is
+    // one whose lines would not give back every value (grown past the largest
+    // configuration, an entry that the configuration class will not change).
+    const std::string fresh = freshQcf([this](wxConfigBase& config) { writeEntries(config); });
+    std::string after = fresh;
+    bool unchanged = false;
+    if (read == FileRead::read) {
+        QcfText existing = readQcf(before);
+        if (existing.kind != FileKind::foreign) {
+            const std::string was = encodeQcf(*existing.config);
+            writeEntries(*existing.config);
+            const std::string merged = encodeQcf(*existing.config);
+            if (readsBack(merged, fresh)) {
+                after = merged;
+                unchanged = merged == was;
+            }
+        }
+    }
+
+    if (!unchanged && !writeFileBytes(target, after))
+        return failed();
+    documentFilename = path;
+    modified = false;
+    return true;
+}
+
+bool CDocument::load(const wxString& path, bool* refused, bool quiet)
+{
+    if (refused != nullptr)
+        *refused = false;
+    std::string bytes;
+    const FileRead read = readFileBytes(absolutePath(path), &bytes, kLargestConfiguration);
+    // A .qcf file is outside input: a line the parser cannot place reads as
+    // an empty line, without the toolkit's log boxes.
+    wxLogNull noLog;
+    QcfText text{nullptr, read == FileRead::missing ? FileKind::empty : FileKind::foreign};
+    if (read == FileRead::read)
+        text = readQcf(bytes);
+
+    // A file that is no configuration (no root "model" entry, not text, markup,
+    // too large, unreadable) leaves the document as it was, so Save goes on
+    // writing the document's own file, never this one.
+    if (text.kind == FileKind::foreign) {
+        const wxString message = read == FileRead::failed ? _("The configuration file %s could not be read.")
+                                                           : _("The file %s is not an amplifier configuration.");
+        if (!quiet)
+            showMessage(wxString::Format(message, elided(path)), wxOK | wxICON_ERROR);
+        if (refused != nullptr)
+            *refused = true;
+        return false;
+    }
+
+    // An empty file and a missing one are configurations without a model.
+    reset();
+    if (text.kind == FileKind::configuration)
+        readEntries(*text.config);
+    documentFilename = path;
+    return text.kind == FileKind::configuration;
+}
+
+bool CDocument::readsBack(const std::string& bytes, const std::string& fresh) const
+{
+    const QcfText text = readQcf(bytes);
+    if (text.kind != FileKind::configuration)
+        return false;
+    std::unique_ptr<CDocument> fromBytes(new CDocument);
+    std::unique_ptr<CDocument> fromFresh(new CDocument);
+    fromBytes->readEntries(*text.config);
+    fromFresh->readEntries(*readQcf(fresh).config);
+    // Channels that this document does not store keep what the file held.
+    for (int i = std::max(numberOfChannels, 0); i < maxChannels; ++i)
+        fromBytes->channel[i] = fromFresh->channel[i];
+    const auto stored = [](const CDocument& doc) {
+        return freshQcf([&doc](wxConfigBase& config) { doc.writeEntries(config); });
+    };
+    return stored(*fromBytes) == stored(*fromFresh);
+}
+
+void CDocument::writeEntries(wxConfigBase& config) const
+{
     config.SetPath("/");
     config.Write("model", modelName(model));
     config.Write("port", port);
@@ -267,66 +506,7 @@ bool CDocument::save(const wxString& path)
         config.SetPath(wxString::Format("/dspsetup%d", i));
         dspsetup[i].save(config);
     }
-
-    const std::string after = encodeQcf(config);
-    const bool exists = wxFileName::FileExists(target);
-    if ((!exists || after != unchanged) && !writeFileBytes(target, after)) {
-        showMessage(wxString::Format(_("The configuration file %s could not be written."), elided(path)),
-                    wxOK | wxICON_ERROR);
-        return false;
-    }
-    documentFilename = path;
-    modified = false;
-    return true;
-}
-
-bool CDocument::load(const wxString& path, bool* refused, bool quiet)
-{
-    if (refused != nullptr)
-        *refused = false;
-    std::string bytes;
-    const FileRead read = readFileBytes(absolutePath(path), &bytes, kLargestConfiguration);
-    wxStringInputStream in(read == FileRead::read ? decodeQcf(bytes) : wxString());
-    // A .qcf file is outside input: a line the parser cannot place reads as
-    // an empty line, without the toolkit's log boxes.
-    wxLogNull noLog;
-    CountingConfig config(in);
-    // A .qcf file may come from anywhere: its values are taken literally,
-    // never expanded with this user's environment.
-    config.SetExpandEnvVars(false);
-
-    // A file is a configuration when the reader finds at least one of its
-    // entries there (read into a document of its own, model or not): another
-    // program's INI file, an SVG or a picture with its metadata hold lines of
-    // the same form, but none of ours.  An empty file and a missing one are
-    // configurations without a model; markup never is one.
-    bool foreign = false;
-    if (read == FileRead::read && isMarkup(bytes)) {
-        foreign = true;
-    } else if (read == FileRead::read && !bytes.empty()) {
-        std::unique_ptr<CDocument> probe(new CDocument);
-        probe->readEntries(config);
-        foreign = config.entriesFound() == 0;
-    }
-    // A file that is no configuration at all leaves the document as it was,
-    // so nothing is ever saved over it.
-    if (read == FileRead::failed || read == FileRead::tooLarge || foreign) {
-        const wxString message = read == FileRead::failed ? _("The configuration file %s could not be read.")
-                                                           : _("The file %s is not an amplifier configuration.");
-        if (!quiet)
-            showMessage(wxString::Format(message, elided(path)), wxOK | wxICON_ERROR);
-        if (refused != nullptr)
-            *refused = true;
-        return false;
-    }
-
-    reset();
     config.SetPath("/");
-    const bool result = config.HasEntry("model");
-    if (result)
-        readEntries(config);
-    documentFilename = path;
-    return result;
 }
 
 void CDocument::readEntries(wxConfigBase& config)

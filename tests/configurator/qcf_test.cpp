@@ -2,11 +2,14 @@
 #include "app.h"
 #include "file_bytes.h"
 #include "foreign_files.h"
+#include "hand_edited_files.h"
 #include "messages.h"
 #include "log_recorder.h"
+#include "qcf_priors.h"
 #include "temp_dir.h"
 
 #include <gtest/gtest.h>
+#include <wx/dir.h>
 #include <wx/ffile.h>
 #include <wx/filename.h>
 #include <wx/log.h>
@@ -14,6 +17,7 @@
 #include <windows.h>
 
 #include <clocale>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -228,11 +232,19 @@ TEST_F(QcfFile, MissingFileOrModelFails)
     EXPECT_EQ(doc.documentFilename, missing);
     EXPECT_EQ(doc.temperature, 19.0);
 
+    EXPECT_TRUE(messages.empty());
+
+    // Entries of ours without the model are no configuration: refused, the
+    // document as it was.
     const wxString noModel = dir.file("nomodel.qcf");
     writeBytes(noModel, "port=COM9\r\ntemperature=25\r\n");
-    EXPECT_FALSE(doc.load(noModel));
-    EXPECT_EQ(doc.temperature, 19.0);
-    EXPECT_TRUE(messages.empty());
+    doc.temperature = 30.0;
+    bool refused = false;
+    EXPECT_FALSE(doc.load(noModel, &refused));
+    EXPECT_TRUE(refused);
+    EXPECT_EQ(doc.temperature, 30.0);
+    EXPECT_EQ(doc.documentFilename, missing);
+    EXPECT_EQ(messages.size(), 1u);
     EXPECT_TRUE(log.errors.empty());
 }
 
@@ -272,10 +284,10 @@ TEST_F(QcfFile, FileThatCannotBeReadIsRefusedWithAMessage)
     EXPECT_TRUE(log.errors.empty());
 }
 
-// A file that holds none of the entries the reader reads (a picture renamed
-// .qcf, a text, another program's file) or is too large to be one is no
-// configuration: the document stays as it was.  An empty file, and one with
-// an entry of ours but no model, is a configuration without a model.
+// A file without the root "model" entry (a picture renamed .qcf, a text,
+// another program's file, entries of ours without it), markup, or one too
+// large to be one is no configuration: the document stays as it was.  Only an
+// empty file is a configuration without a model.
 TEST_F(QcfFile, FileThatIsNoConfigurationLeavesTheDocumentAsItWas)
 {
     // The start of a PNG file: binary lines, NUL bytes, control characters.
@@ -289,14 +301,16 @@ TEST_F(QcfFile, FileThatIsNoConfigurationLeavesTheDocumentAsItWas)
         {"comments and blank lines only", "; nothing here\r\n\r\n# nor here\r\n", true},
         {"larger than 16 MiB", large, true},
         {"empty", "", false},
-        {"entries without a model", "port=COM9\r\n", false},
+        {"entries without a model", "port=COM9\r\n", true},
+        {"blank space alone", " \r\n\t\r\n\r\n", false},
+        {"a byte-order mark and blank lines", "\xEF\xBB\xBF\r\n\r\n", false},
         {"a group alone", "[channel0]\r\n", true},
-        {"a channel's entry alone", "[channel3]\r\nmuted=1\r\n", false},
-        {"a slot in use by the file's count", "numberOfDspSetups=10\r\n[dspsetup9]\r\nfilename=a.qds\r\n", false},
+        {"a channel's entry alone", "[channel3]\r\nmuted=1\r\n", true},
+        {"a slot in use by the file's count", "numberOfDspSetups=10\r\n[dspsetup9]\r\nfilename=a.qds\r\n", true},
         {"a channel beyond the fourth", "[channel4]\r\ndelayXLR=2\r\n", true},
         {"a slot beyond the slots in use", "[dspsetup5]\r\nfilename=a.qds\r\n", true},
         {"a root key in a group", "[Device]\r\nmodel=V0150\r\n", true},
-        {"keys of ours in another case, which the reader takes", "[CHANNEL1]\r\nDelayDAY=2\r\n", false},
+        {"keys of ours in another case, without a model", "[CHANNEL1]\r\nDelayDAY=2\r\n", true},
         // Markup written one attribute a line holds lines of the entry form,
         // some named like ours: markup is never a configuration.
         {"markup with an attribute of our name on its own line", "<preset\r\n    temperature=\"24\"/>\r\n", true},
@@ -480,6 +494,261 @@ TEST_F(QcfFile, UnwritableTargetFailsAndKeepsTheDraft)
     EXPECT_EQ(messages.size(), 1u);
     EXPECT_EQ(readBytes(readOnly), "model=V0100\r\n");
     SetFileAttributesW(readOnly.wc_str(), FILE_ATTRIBUTE_NORMAL);
+}
+
+// The document a load of `path` gives, and whether the load refused the file
+// (quietly: no message).
+struct Opened
+{
+    std::unique_ptr<CDocument> doc{new CDocument};
+    bool loaded = false;
+    bool refused = false;
+};
+
+Opened openQuietly(const wxString& path)
+{
+    Opened o;
+    o.loaded = o.doc->load(path, &o.refused, true);
+    return o;
+}
+
+// Writes `bytes` to a file `name` in `dir` and opens it quietly: a load that
+// takes the file as a configuration when `taken`, else refuses it.
+Opened expectOpened(const TempDir& dir, const wxString& name, const std::string& bytes, bool taken)
+{
+    const wxString path = dir.file(name);
+    writeBytes(path, bytes);
+    Opened o = openQuietly(path);
+    EXPECT_EQ(o.loaded, taken);
+    EXPECT_EQ(o.refused, !taken);
+    return o;
+}
+
+// Markup is told by what the text is: a declaration, a document type, a
+// comment or an element opens it.  A configuration whose first line is a note
+// or a conflict marker that begins with '<' is no markup, and loads.
+TEST_F(QcfFile, MarkupIsToldByWhatTheTextIs)
+{
+    const std::string config = "model=V0150\r\ntemperature=23\r\n";
+    struct Case { const char* what; std::string bytes; bool taken; };
+    const Case cases[] = {
+        {"a conflict marker first", "<<<<<<< HEAD\r\n" + config + "=======\r\n>>>>>>> stage\r\n", true},
+        {"a note in angle brackets first", "<<< checked 2026-12-01 >>>\r\n" + config, true},
+        {"a note with an arrow first", "<- left stack\r\n" + config, true},
+        {"a note with a heart first", "<3 from the crew\r\n" + config, true},
+        {"'<' alone first", "<\r\n" + config, true},
+        {"an XML declaration", "<?xml version=\"1.0\"?>\r\n" + config, false},
+        {"a processing instruction", "<?xpacket begin=\"\"?>\n" + config, false},
+        {"a document type", "<!DOCTYPE html>\r\n" + config, false},
+        {"a document type in small letters", "<!doctype html>\r\n" + config, false},
+        {"a comment", "<!-- presets -->\r\n" + config, false},
+        {"an element with attributes", "<svg width=\"10\">\r\n" + config, false},
+        {"an element whose attributes follow on the next lines", "<svg\r\n    " + config, false},
+        {"an element without attributes", "<html>\r\n" + config, false},
+        {"an element with a namespace prefix", "<x:xmpmeta xmlns:x=\"adobe:ns:meta/\">\n" + config, false},
+        {"an empty element", "<br/>\r\n" + config, false},
+        {"an element after blank lines, a byte-order mark and indentation", "\xEF\xBB\xBF\r\n \r\n\t<svg>\r\n" + config,
+         false},
+        // A line the reader voids is written as an empty line: markup after it
+        // is markup all the same.
+        {"an element after a line in another code page", "caf\xE9\r\n<svg\r\n  " + config, false},
+        {"an element after a line with a NUL byte", std::string("x\0y", 3) + "\r\n<svg\r\n  " + config, false},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const Opened o = expectOpened(dir, wxString::Format("markup%d.qcf", n++), c.bytes, c.taken);
+        if (c.taken) {
+            EXPECT_EQ(o.doc->temperature, 23.0);
+        }
+    }
+}
+
+// A configuration is text up to its model line.  A byte that no text holds
+// (NUL, a control character other than tab, line ends and form feed) before
+// that line is the binary header of a file that holds a configuration inside;
+// after it, a NUL byte voids its own line only (other such bytes stand in the
+// value).  A line in another code page is text in any place.
+TEST_F(QcfFile, AConfigurationIsTextUpToItsModelLine)
+{
+    const std::string config = "model=V0150\r\ntemperature=23\r\n[channel0]\r\ndelayXLR=2\r\n";
+    struct Case { const char* what; std::string bytes; bool taken; double delayXLR; };
+    const Case cases[] = {
+        {"a NUL byte on the line before", std::string("PK\0\0\r\n", 6) + config, false, 0},
+        {"a control character on the line before", "\x03\x04\r\n" + config, false, 0},
+        {"a control character at the model line's end", "model=V0150\x1A\r\ntemperature=23\r\n", false, 0},
+        {"an escape character on the line before", "\x1B[1mbold\x1B[0m\r\n" + config, false, 0},
+        {"binary after the model line", "model=V0150\r\n" + std::string("\0\x01", 2) + "\r\ntemperature=23\r\n[channel0]\r\ndelayXLR=2\r\n",
+         true, 2},
+        {"a control character in a delay's value", "model=V0150\r\ntemperature=23\r\n[channel0]\r\ndelayXLR=2\x02\r\n", true, 2},
+        {"a NUL byte on the line of a delay", "model=V0150\r\ntemperature=23\r\n[channel0]\r\ndelayXLR=2" + std::string(1, '\0') + "\r\n",
+         true, 0},
+        {"a line in another code page before", "; Geb\xE4ude\r\n" + config, true, 2},
+        {"tab, form feed and vertical tab before", "\t; tab\r\n\f\r\n\v\r\n" + config, true, 2},
+        {"a model line after binary bytes and another before them",
+         "model=V0100\r\n" + std::string(1, '\0') + "\r\nmodel=V0150\r\ntemperature=23\r\n", true, 0},
+        {"lines ended by CR alone, binary after the model", "model=V0150\rtemperature=23\r\x01\r", true, 0},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const Opened o = expectOpened(dir, wxString::Format("opening%d.qcf", n++), c.bytes, c.taken);
+        if (c.taken) {
+            EXPECT_EQ(o.doc->temperature, 23.0);
+            EXPECT_EQ(o.doc->channel[0].delayXLR, c.delayXLR);
+        }
+    }
+}
+
+// Configurations edited by hand or merged by a version-control tool open
+// with every value their entries give; a save over each keeps its note or
+// conflict marker on the first line and opens again with the saved values.
+TEST_F(QcfFile, HandEditedConfigurationsOpenWithEveryValue)
+{
+    for (const hand_edited::File& f : hand_edited::all()) {
+        SCOPED_TRACE(f.what);
+        const wxString path = dir.file(f.name);
+        Opened o = expectOpened(dir, f.name, f.bytes, true);
+        CDocument& doc = *o.doc;
+        EXPECT_EQ(doc.model, f.model);
+        EXPECT_EQ(doc.temperature, f.temperature);
+        EXPECT_EQ(doc.port, f.port);
+        EXPECT_EQ(doc.channel[0].delayXLR, f.delayXLR0);
+        EXPECT_EQ(doc.channel[1].muted, f.muted1);
+
+        doc.temperature = 24.5;
+        doc.channel[1].muted = !f.muted1;
+        EXPECT_TRUE(doc.save(path));
+        const Opened back = openQuietly(path);
+        EXPECT_TRUE(back.loaded);
+        EXPECT_EQ(back.doc->temperature, 24.5);
+        EXPECT_EQ(back.doc->channel[1].muted, !f.muted1);
+        EXPECT_EQ(back.doc->port, f.port);
+        const std::string first = f.bytes.substr(0, f.bytes.find_first_of("\r\n"));
+        if (first.find('=') == std::string::npos && !wxString::FromUTF8(first).empty()) {
+            EXPECT_EQ(readBytes(path).compare(0, first.size() + 2, first + "\r\n"), 0) << readBytes(path).substr(0, 80);
+        }
+    }
+    EXPECT_TRUE(messages.empty());
+}
+
+// What Save writes, Open takes: over whatever a file held before (a
+// configuration, one edited by hand or merged, a file of another program,
+// binary noise, an empty file), a save writes a file that load takes with
+// every value saved, those a file of its own gives.  A target that load took
+// keeps its own lines; one that load refused is replaced by that file.
+TEST_F(QcfFile, SaveOverAnyPriorContentWritesWhatOpenTakes)
+{
+    qcf_priors::Generator generate(20261215);
+    const std::vector<wxString> containers = {"C:\\setups\\hall.qds", "D:\\tour\\open air.qds"};
+    const wxString fresh = dir.file("fresh.qcf");
+    int merged = 0;
+    int replaced = 0;
+    for (int n = 0; n < 300; ++n) {
+        std::string what;
+        const std::string prior = generate.prior(n, &what);
+        SCOPED_TRACE(testing::Message() << "prior " << n << ", " << what);
+        std::unique_ptr<CDocument> doc(new CDocument);
+        generate.draft(*doc, containers);
+        wxRemoveFile(fresh);
+        EXPECT_TRUE(doc->save(fresh));
+        const Opened reference = openQuietly(fresh);
+
+        const wxString target = dir.file(wxString::Format("target%d.qcf", n));
+        writeBytes(target, prior);
+        const bool takenBefore = !openQuietly(target).refused;
+
+        EXPECT_TRUE(doc->save(target));
+        const Opened back = openQuietly(target);
+        EXPECT_TRUE(back.loaded);
+        EXPECT_FALSE(back.refused);
+        EXPECT_EQ(qcf_priors::differences(*back.doc, *reference.doc), "") << qcf_priors::shown(prior);
+        const std::string after = readBytes(target);
+        if (!takenBefore) {
+            ++replaced;
+            EXPECT_TRUE(after == readBytes(fresh)) << "not replaced by the document's own file";
+        } else if (prior.find(qcf_priors::keptLine(n)) != std::string::npos) {
+            ++merged;
+            EXPECT_NE(after.find(qcf_priors::keptLine(n) + "\r\n"), std::string::npos)
+                << "the target's lines are gone: " << qcf_priors::shown(prior) << "\nbecame " << qcf_priors::shown(after);
+        }
+        wxRemoveFile(target);
+    }
+    // Both roads are taken many times.
+    EXPECT_GT(merged, 50);
+    EXPECT_GT(replaced, 50);
+    EXPECT_TRUE(messages.empty());
+}
+
+// A target whose lines would not give back every value saved is replaced by
+// the document's own file: one that the save would grow past the largest
+// configuration, one whose entry the configuration class will not change
+// (an entry marked '!').
+TEST_F(QcfFile, TargetWhoseLinesWouldNotGiveBackTheValuesIsReplaced)
+{
+    std::string nearTheLimit = "model=V0150\r\n; ";
+    nearTheLimit.append(16 * 1024 * 1024 - nearTheLimit.size() - 20, 'x');
+    nearTheLimit += "\r\n";
+    struct Case { const char* what; std::string bytes; };
+    const Case cases[] = {
+        {"16 MiB less 18 bytes", nearTheLimit},
+        {"an unchangeable entry", "model=V0150\r\n!temperature=30\r\n; tuned on site\r\n"},
+    };
+    CDocument doc;
+    doc.temperature = 22.5;
+    const wxString fresh = dir.file("fresh.qcf");
+    ASSERT_TRUE(doc.save(fresh));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const wxString path = dir.file("target.qcf");
+        writeBytes(path, c.bytes);
+        EXPECT_TRUE(openQuietly(path).loaded);
+        EXPECT_TRUE(doc.save(path));
+        const Opened back = openQuietly(path);
+        EXPECT_TRUE(back.loaded);
+        EXPECT_EQ(back.doc->temperature, 22.5);
+        EXPECT_TRUE(readBytes(path) == readBytes(fresh));
+    }
+    EXPECT_TRUE(messages.empty());
+}
+
+// A save that fails leaves the folder as it was: the target unchanged and no
+// temporary file beside it, however often the user tries.
+TEST_F(QcfFile, FailedSaveLeavesNothingInTheFolder)
+{
+    struct Case { const char* what; bool readOnly; bool heldOpen; };
+    const Case cases[] = {
+        {"a read-only file", true, false},
+        {"a file another program holds open, sharing reading only", false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir folder;
+        const wxString path = folder.file("hall.qcf");
+        writeBytes(path, "model=V0100\r\n");
+        if (c.readOnly) {
+            ASSERT_TRUE(SetFileAttributesW(path.wc_str(), FILE_ATTRIBUTE_READONLY));
+        }
+        HANDLE held = INVALID_HANDLE_VALUE;
+        if (c.heldOpen) {
+            held = CreateFileW(path.wc_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                               FILE_ATTRIBUTE_NORMAL, nullptr);
+            ASSERT_NE(held, INVALID_HANDLE_VALUE);
+        }
+        CDocument doc;
+        doc.temperature = 22.0;
+        messages.clear();
+        for (int attempt = 0; attempt < 3; ++attempt)
+            EXPECT_FALSE(doc.save(path));
+        EXPECT_EQ(messages.size(), 3u);
+        if (held != INVALID_HANDLE_VALUE)
+            CloseHandle(held);
+        wxArrayString files;
+        wxDir::GetAllFiles(folder.path(), &files, wxEmptyString, wxDIR_FILES | wxDIR_HIDDEN);
+        EXPECT_EQ(files.size(), 1u) << (files.empty() ? wxString() : files.back());
+        EXPECT_EQ(readBytes(path), "model=V0100\r\n");
+        SetFileAttributesW(path.wc_str(), FILE_ATTRIBUTE_NORMAL);
+    }
 }
 
 } // namespace

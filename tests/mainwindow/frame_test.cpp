@@ -6,7 +6,9 @@
 #include "file_bytes.h"
 #include "foreign_files.h"
 #include "gui_test.h"
+#include "hand_edited_files.h"
 #include "ids.h"
+#include "qcf_priors.h"
 #include "temp_dir.h"
 
 #include <wx/filefn.h>
@@ -22,6 +24,7 @@
 
 #include <windows.h>
 
+#include <memory>
 #include <vector>
 
 namespace {
@@ -70,6 +73,23 @@ protected:
     }
 
     bool closed() const { return wxTheApp->IsScheduledForDestruction(frame); }
+
+    // Opens `path` with the File menu's Open, the file dialog answered with it.
+    void openFile(const wxString& path)
+    {
+        DialogAnswers dialogs;
+        dialogs.expect(answerFile(path));
+        command(ID_OPEN);
+    }
+
+    // Writes `bytes` to the file `name` in the test's folder and opens it so.
+    wxString openWritten(const wxString& name, const std::string& bytes)
+    {
+        const wxString path = temp.file(name);
+        writeBytes(path, bytes);
+        openFile(path);
+        return path;
+    }
 
     // A configuration file written by the document itself.
     wxString writeConfiguration(const wxString& name, double temperature, const wxString& port = "com1")
@@ -304,11 +324,11 @@ TEST_F(FrameTest, LoadSetsTitleAndLastConfigurationToTheDraftsFile)
     EXPECT_EQ(storedSetting(kSettingLastConfiguration), good);
     EXPECT_DOUBLE_EQ(wxGetApp().draftDocument.temperature, 21.5);
 
-    // A configuration without a model (a channel's entry alone): the draft
-    // is reset and takes the file's name, and the title says so, since Save
-    // now writes there.
+    // An empty file is a configuration without a model: the draft is reset
+    // and takes the file's name, and the title says so, since Save now
+    // writes there.
     const wxString bad = temp.file("notes.qcf");
-    writeBytes(bad, "; left speaker only\r\n[channel0]\r\ndelayXLR=2\r\n");
+    writeBytes(bad, "\xEF\xBB\xBF\r\n  \r\n");
     EXPECT_FALSE(frame->load(bad));
     EXPECT_EQ(frame->GetTitle(), wxString(kAppName) + " - notes.qcf");
     EXPECT_EQ(storedSetting(kSettingLastConfiguration), bad);
@@ -404,13 +424,7 @@ TEST_F(FrameTest, OpenTakesAFileWithAnEntryOfOursAmongOtherLines)
     CDocument& draft = wxGetApp().draftDocument;
     for (const Case& c : kCases) {
         SCOPED_TRACE(c.what);
-        const wxString path = temp.file(c.name);
-        writeBytes(path, c.bytes);
-        {
-            DialogAnswers dialogs;
-            dialogs.expect(answerFile(path));
-            command(ID_OPEN);
-        }
+        const wxString path = openWritten(c.name, c.bytes);
         EXPECT_EQ(draft.model, c.model);
         EXPECT_DOUBLE_EQ(draft.temperature, c.temperature);
         EXPECT_EQ(draft.documentFilename, path);
@@ -707,6 +721,98 @@ TEST_F(FrameTest, AboutShowsThePictureWithVersionAndLink)
         return int(wxID_CANCEL);
     });
     command(wxID_ABOUT);
+}
+
+// Configurations edited by hand or merged by a version-control tool (a note
+// or a conflict marker on the first line, keys typed in other letter cases,
+// another code page, a byte-order mark, LF line ends, damaged lines further
+// down) open with every value; after Save they open again with the saved ones.
+TEST_F(FrameTest, OpenTakesHandEditedConfigurationsWithEveryValue)
+{
+    CDocument& draft = wxGetApp().draftDocument;
+    for (const hand_edited::File& f : hand_edited::all()) {
+        SCOPED_TRACE(f.what);
+        const wxString path = openWritten(f.name, f.bytes);
+        EXPECT_EQ(draft.model, f.model);
+        EXPECT_DOUBLE_EQ(draft.temperature, f.temperature);
+        EXPECT_EQ(draft.port, f.port);
+        EXPECT_DOUBLE_EQ(draft.channel[0].delayXLR, f.delayXLR0);
+        EXPECT_EQ(draft.channel[1].muted, f.muted1);
+        EXPECT_EQ(draft.documentFilename, path);
+        EXPECT_EQ(frame->GetTitle(), wxString(kAppName) + " - " + f.name);
+
+        draft.temperature = 24.5;
+        draft.channel[1].muted = !f.muted1;
+        draft.modified = true;
+        command(ID_SAVE);
+        EXPECT_FALSE(draft.modified);
+        openFile(path);
+        EXPECT_DOUBLE_EQ(draft.temperature, 24.5);
+        EXPECT_EQ(draft.channel[1].muted, !f.muted1);
+        EXPECT_EQ(draft.port, f.port);
+    }
+}
+
+// What Save writes, Open takes, through the main window: whatever a file held
+// before (a configuration, one edited by hand or merged, a file of another
+// program, binary noise, an empty file), after Save As over it (the user chose
+// to replace it) or, when Open takes it, after loading it and Save, Open takes
+// the file and the draft shows every value that was saved.
+TEST_F(FrameTest, SaveAndSaveAsOverAnyPriorContentWriteWhatOpenTakes)
+{
+    // Setup containers that exist, so that Open finds each without a question.
+    std::vector<wxString> containers;
+    for (const char* name : {"hall.qds", "open air.qds"}) {
+        writeBytes(temp.file(name), "x");
+        containers.push_back(temp.file(name));
+    }
+    qcf_priors::Generator generate(20261216);
+    CDocument& draft = wxGetApp().draftDocument;
+    const wxString fresh = temp.file("fresh.qcf");
+    int saved = 0;
+    int savedAs = 0;
+    for (int n = 0; n < 40; ++n) {
+        std::string what;
+        const std::string prior = generate.prior(n, &what);
+        SCOPED_TRACE(testing::Message() << "prior " << n << ", " << what);
+        const wxString target = temp.file(wxString::Format("target%d.qcf", n));
+        writeBytes(target, prior);
+        bool refused = false;
+        {
+            std::unique_ptr<CDocument> probe(new CDocument);
+            probe->load(target, &refused, true);
+        }
+        if (!refused)
+            frame->load(target);
+
+        // The values a file of the draft's own gives.
+        generate.draft(draft, containers, 40);
+        wxRemoveFile(fresh);
+        ASSERT_TRUE(draft.save(fresh));
+        std::unique_ptr<CDocument> reference(new CDocument);
+        reference->load(fresh);
+        draft.documentFilename = refused ? wxString() : target;
+        draft.modified = true;
+
+        DialogAnswers dialogs;
+        if (refused) {
+            dialogs.expect(answerFile(target));
+            command(ID_SAVE_AS);
+            ++savedAs;
+        } else {
+            command(ID_SAVE);
+            ++saved;
+        }
+        EXPECT_FALSE(draft.modified);
+        draft.reset();
+        dialogs.expect(answerFile(target));
+        command(ID_OPEN);
+        EXPECT_EQ(qcf_priors::differences(draft, *reference), "");
+        EXPECT_EQ(draft.documentFilename, target);
+        EXPECT_EQ(frame->GetTitle(), wxString(kAppName) + " - " + target.AfterLast('\\'));
+    }
+    EXPECT_GT(saved, 10);
+    EXPECT_GT(savedAs, 10);
 }
 
 } // namespace
