@@ -1,5 +1,6 @@
 #include "document.h"
 
+#include "charsets.h"
 #include "messages.h"
 #include "numbers.h"
 
@@ -67,7 +68,7 @@ wxString decodeQcf(const std::string& bytes)
         const std::string line = bytes.substr(pos, end - pos);
         wxString decoded;
         if (line.find('\0') == std::string::npos)
-            decoded = wxString::FromUTF8(line.data(), line.size());
+            decodeUtf8(line, &decoded);
         if (decoded.empty() || isNamelessEntry(decoded))
             decoded.Prepend(mark);
         text << decoded << '\n';

@@ -209,6 +209,11 @@ TEST_F(QcfFile, ValuesAsTheyAreRead)
          }},
         {"model=V0100\r\nampname=caf\xE9\r\nport=COM2\r\n", [](const CDocument& d) { EXPECT_EQ(d.ampname, "before"); EXPECT_EQ(d.port, "COM2"); }},
         {"model=V0100\r\nampname=caf\xC3\xA9\r\n", [](const CDocument& d) { EXPECT_EQ(d.ampname, wxString::FromUTF8("caf\xC3\xA9")); }},
+        // Bytes that only look like UTF-8 (an encoded surrogate, an overlong
+        // form, a code point above U+10FFFF) are no UTF-8: the line is void.
+        {"model=V0100\r\nampname=B\xED\xA0\x80r\r\nport=COM2\r\n", [](const CDocument& d) { EXPECT_EQ(d.ampname, "before"); EXPECT_EQ(d.port, "COM2"); }},
+        {"model=V0100\r\nampname=B\xC0\xAFr\r\n", [](const CDocument& d) { EXPECT_EQ(d.ampname, "before"); }},
+        {"model=V0100\r\nampname=B\xF4\x90\x80\x80r\r\n", [](const CDocument& d) { EXPECT_EQ(d.ampname, "before"); }},
     };
     int n = 0;
     for (const Case& c : cases) {
