@@ -214,6 +214,23 @@ int CompareFileVersions(const char* first, const char* second)
 
 // ---- Texts and dialogs ----------------------------------------------------------------
 
+// The text of a Windows error as the copy-error dialog shows it: "%s (0x%x)".
+// A full disk is named in setup's own words, since Windows' texts for it vary
+// and Wine's say only "disk full" (or, in German, "Datenträger voll"); any
+// other error is worded by the system (FormatLastError).
+static void WindowsErrorText(DWORD error, char* out, size_t size)
+{
+    char own[256] = "";
+    if (error == ERROR_DISK_FULL || error == ERROR_HANDLE_DISK_FULL)
+        LoadText(IDS_WINDOWS_ERROR_DISK_FULL, own);
+    if (own[0]) {
+        FormatText(out, size, "%s (0x%lx)", own, (unsigned long)error);
+        return;
+    }
+    SetLastError(error);
+    FormatLastError(out, size);
+}
+
 void FormatCopyErrorText(int code, const char* file, DWORD lastError, char* out, size_t size)
 {
     char text[3000];
@@ -231,8 +248,7 @@ void FormatCopyErrorText(int code, const char* file, DWORD lastError, char* out,
     int withWindowsError = code == 1 || code == 2 || code == 3 || code == 5 || code == 29 || code == 30 || code == 32;
     if (withWindowsError && lastError) {
         char windowsText[2000];
-        SetLastError(lastError);
-        FormatLastError(windowsText, sizeof windowsText);
+        WindowsErrorText(lastError, windowsText, sizeof windowsText);
         char part[2100];
         FormatText(part, sizeof part, "\r\nDer letzte Fehlercode von Windows lautet:\r\n\"%s\"\r\n\r\n", windowsText);
         AppendText(text, sizeof text, part);
@@ -637,13 +653,13 @@ int CopyPlainFile(const char* source, const char* targetFolder, CopyCallbackProc
     DWORD error = 0;
     while (left > 0 && !AbortFlag) {
         DWORD want = left < (LONGLONG)sizeof CopyBlock ? (DWORD)left : (DWORD)sizeof CopyBlock;
-        DWORD got = 0, put = 0;
+        DWORD got = 0;
         if (!ReadFile(in, CopyBlock, want, &got, NULL) || got != want) {
             error = GetLastError();
             result = CopyReadFault;
             break;
         }
-        if (!WriteFile(out, CopyBlock, want, &put, NULL) || put != want) {
+        if (!WriteWhole(out, CopyBlock, want)) {
             error = GetLastError();
             result = CopyWriteFault;
             break;
@@ -770,8 +786,7 @@ static DWORD CopyNewFile(const char* source, const WIN32_FILE_ATTRIBUTE_DATA* so
     }
     DWORD result = 0;
     while (got) {
-        DWORD put = 0;
-        if (!WriteFile(out, CopyBlock, got, &put, NULL) || put != got) {
+        if (!WriteWhole(out, CopyBlock, got)) {
             result = VifOfCopyError(GetLastError(), source);
             break;
         }
