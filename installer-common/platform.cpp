@@ -56,6 +56,17 @@ void OverrideWindowsFolderForTest(const char* folder)
     CopyText(windowsFolderOverride, sizeof windowsFolderOverride, folder ? folder : "");
 }
 
+int WriteWhole(HANDLE file, const void* data, DWORD length, WriteFileProc write)
+{
+    DWORD written = 0;
+    if (!(write ? write : WriteFile)(file, data, length, &written, NULL))
+        return 0;
+    if (written == length)
+        return 1;
+    SetLastError(ERROR_DISK_FULL);
+    return 0;
+}
+
 int RandomHexDigits(char* out, size_t size)
 {
     if (!out || size == 0)

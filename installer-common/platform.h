@@ -21,6 +21,16 @@ int IsDirectory(const char* path);
 // returns its length, 0 on failure or when it does not fit (out is then empty).
 UINT GetWindowsFolder(char* out, UINT size);
 
+// The form of WriteFile, for a write that a test can replace.
+typedef BOOL (WINAPI* WriteFileProc)(HANDLE file, LPCVOID data, DWORD length, LPDWORD written,
+                                     LPOVERLAPPED overlapped);
+
+// Writes all of `data` through `write` (WriteFile when NULL): 1 when all of it
+// was written, else 0 with the Windows error set.  A write that takes only a
+// part is a full disk: Windows says so (ERROR_DISK_FULL), while Wine gives
+// the short count with no error code, so the error is set here.
+int WriteWhole(HANDLE file, const void* data, DWORD length, WriteFileProc write = NULL);
+
 // Fills out with size - 1 random hexadecimal digits from the system's random
 // source, for names that nobody can guess beforehand; 0 when there is none.
 int RandomHexDigits(char* out, size_t size);

@@ -214,6 +214,23 @@ int CompareFileVersions(const char* first, const char* second)
 
 // ---- Texts and dialogs ----------------------------------------------------------------
 
+// The text of a Windows error as the copy-error dialog shows it: "%s (0x%x)".
+// A full disk is named in setup's own words, since Windows' texts for it vary
+// and Wine's say only "disk full" (or, in German, "Datenträger voll"); any
+// other error is worded by the system (FormatLastError).
+static void WindowsErrorText(DWORD error, char* out, size_t size)
+{
+    char own[256] = "";
+    if (error == ERROR_DISK_FULL || error == ERROR_HANDLE_DISK_FULL)
+        LoadText(IDS_WINDOWS_ERROR_DISK_FULL, own);
+    if (own[0]) {
+        FormatText(out, size, "%s (0x%lx)", own, (unsigned long)error);
+        return;
+    }
+    SetLastError(error);
+    FormatLastError(out, size);
+}
+
 void FormatCopyErrorText(int code, const char* file, DWORD lastError, char* out, size_t size)
 {
     char text[3000];
@@ -231,8 +248,7 @@ void FormatCopyErrorText(int code, const char* file, DWORD lastError, char* out,
     int withWindowsError = code == 1 || code == 2 || code == 3 || code == 5 || code == 29 || code == 30 || code == 32;
     if (withWindowsError && lastError) {
         char windowsText[2000];
-        SetLastError(lastError);
-        FormatLastError(windowsText, sizeof windowsText);
+        WindowsErrorText(lastError, windowsText, sizeof windowsText);
         char part[2100];
         FormatText(part, sizeof part, "\r\nDer letzte Fehlercode von Windows lautet:\r\n\"%s\"\r\n\r\n", windowsText);
         AppendText(text, sizeof text, part);
@@ -646,13 +662,13 @@ int CopyPlainFile(const char* source, const char* targetFolder, CopyCallbackProc
     DWORD error = 0;
     while (left > 0 && !AbortFlag) {
         DWORD want = left < (LONGLONG)sizeof CopyBlock ? (DWORD)left : (DWORD)sizeof CopyBlock;
-        DWORD got = 0, put = 0;
+        DWORD got = 0;
         if (!ReadFile(in, CopyBlock, want, &got, NULL) || got != want) {
             error = GetLastError();
             result = CopyReadFault;
             break;
         }
-        if (!WriteFile(out, CopyBlock, want, &put, NULL) || put != want) {
+        if (!WriteWhole(out, CopyBlock, want)) {
             error = GetLastError();
             result = CopyWriteFault;
             break;
@@ -747,55 +763,59 @@ static DWORD VifOfCopyError(DWORD error, const char* source)
 // read-only (a CD-ROM medium gives read-only files; an installed file is
 // writable, as one the version installation expands is, so that updates and
 // sweepout can replace and delete it), and its times.
+// `in` is the source already open for reading, or NULL; `out` the
+// destination already created new for writing (see ClaimNewTarget), or NULL.
+// Both are closed here; a destination created here or given is deleted again
+// unless the copy is complete.
 const DWORD NotCopiedHere = 0xffffffff;
 static DWORD CopyNewFile(const char* source, const WIN32_FILE_ATTRIBUTE_DATA* sourceData, const char* destFolder,
-                         const char* destName)
+                         const char* destName, HANDLE in, HANDLE out)
 {
     static const unsigned char lzMark[8] = {'S', 'Z', 'D', 'D', 0x88, 0xf0, 0x27, 0x33};
     char dest[MAX_PATH + 1];
-    if (!JoinPath(dest, sizeof dest, destFolder, destName))
-        return VIF_CANNOTCREATE;
-    HANDLE in = CreateFileA(source, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, NULL, OPEN_EXISTING,
-                            FILE_FLAG_SEQUENTIAL_SCAN, NULL);
-    if (in == INVALID_HANDLE_VALUE)
-        return VifOfCopyError(GetLastError(), source);
-    DWORD got = 0;
-    if (!ReadFile(in, CopyBlock, sizeof CopyBlock, &got, NULL)) {
-        DWORD error = GetLastError();
-        CloseHandle(in);
-        return VifOfCopyError(error, source);
-    }
-    if (got >= sizeof lzMark && !memcmp(CopyBlock, lzMark, sizeof lzMark)) {
-        CloseHandle(in);
-        return NotCopiedHere;
-    }
-    DWORD attributes = sourceData->dwFileAttributes & ~(FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_DIRECTORY);
-    HANDLE out = CreateFileA(dest, GENERIC_WRITE, 0, NULL, CREATE_NEW, attributes ? attributes : FILE_ATTRIBUTE_NORMAL,
-                             NULL);
-    if (out == INVALID_HANDLE_VALUE) {
-        DWORD error = GetLastError();
-        CloseHandle(in);
-        return error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS ? NotCopiedHere
-                                                                             : VifOfCopyError(error, source);
-    }
     DWORD result = 0;
-    while (got) {
-        DWORD put = 0;
-        if (!WriteFile(out, CopyBlock, got, &put, NULL) || put != got) {
+    DWORD got = 0;
+    if (!JoinPath(dest, sizeof dest, destFolder, destName))
+        result = VIF_CANNOTCREATE;  // never with `out` given: it was created under this path
+    if (!result && !in) {
+        in = CreateFileA(source, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, NULL, OPEN_EXISTING,
+                         FILE_FLAG_SEQUENTIAL_SCAN, NULL);
+        if (in == INVALID_HANDLE_VALUE) {
+            in = NULL;
+            result = VifOfCopyError(GetLastError(), source);
+        }
+    }
+    if (!result && !ReadFile(in, CopyBlock, sizeof CopyBlock, &got, NULL))
+        result = VifOfCopyError(GetLastError(), source);
+    if (!result && got >= sizeof lzMark && !memcmp(CopyBlock, lzMark, sizeof lzMark))
+        result = NotCopiedHere;
+    if (!result && !out) {
+        DWORD attributes = sourceData->dwFileAttributes & ~(FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_DIRECTORY);
+        out = CreateFileA(dest, GENERIC_WRITE, 0, NULL, CREATE_NEW, attributes ? attributes : FILE_ATTRIBUTE_NORMAL,
+                          NULL);
+        if (out == INVALID_HANDLE_VALUE) {
+            DWORD error = GetLastError();
+            out = NULL;
+            result = error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS ? NotCopiedHere
+                                                                                 : VifOfCopyError(error, source);
+        }
+    }
+    while (!result && got) {
+        if (!WriteWhole(out, CopyBlock, got)) {
             result = VifOfCopyError(GetLastError(), source);
             break;
         }
-        if (!ReadFile(in, CopyBlock, sizeof CopyBlock, &got, NULL)) {
+        if (!ReadFile(in, CopyBlock, sizeof CopyBlock, &got, NULL))
             result = VIF_CANNOTREADSRC;
-            break;
-        }
     }
     if (!result)
         SetFileTime(out, &sourceData->ftCreationTime, &sourceData->ftLastAccessTime, &sourceData->ftLastWriteTime);
-    CloseHandle(out);
-    CloseHandle(in);
-    if (result)
-        DeleteFileA(dest);  // no half file
+    if (out)
+        CloseHandle(out);
+    if (in)
+        CloseHandle(in);
+    if (result && out)
+        DeleteFileA(dest);  // no half file, and no empty one in the version installation's way
     return result;
 }
 
@@ -870,11 +890,86 @@ struct FileInstall
     char tempName[MAX_PATH + 1];       // the temporary copy in destFolder; empty for none
     DWORD vif;                         // result bits as VerInstallFileA gives them
     DWORD installError;                // the Windows error of the last installing call
+    HANDLE sourceFile;                 // the source open for reading; NULL when it is not open
+    HANDLE newTarget;                  // the target as created by this installation, open for writing; or NULL
 };
+
+// The source opened by its own name, with what its folder entry holds read
+// from the open file: one lookup of the path, where a query of the name and
+// the copy's open would make two.  0 (nothing open) when it can't be opened,
+// and for a name beginning with '.', which only a query of the name shows as
+// hidden under Wine: the query then answers as it always did.
+static int OpenSource(FileInstall* f)
+{
+    if (GetFileNamePart(f->source)[0] == '.')
+        return 0;
+    HANDLE file = CreateFileA(f->source, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, NULL, OPEN_EXISTING,
+                              FILE_FLAG_SEQUENTIAL_SCAN, NULL);
+    if (file == INVALID_HANDLE_VALUE)
+        return 0;
+    FILE_BASIC_INFO basic;
+    LARGE_INTEGER size;
+    if (!GetFileInformationByHandleEx(file, FileBasicInfo, &basic, sizeof basic) || !GetFileSizeEx(file, &size) ||
+        (basic.FileAttributes & FILE_ATTRIBUTE_DIRECTORY)) {
+        CloseHandle(file);
+        return 0;
+    }
+    WIN32_FILE_ATTRIBUTE_DATA* d = &f->sourceData;
+    d->dwFileAttributes = basic.FileAttributes;
+    d->ftCreationTime.dwLowDateTime = basic.CreationTime.LowPart;
+    d->ftCreationTime.dwHighDateTime = (DWORD)basic.CreationTime.HighPart;
+    d->ftLastAccessTime.dwLowDateTime = basic.LastAccessTime.LowPart;
+    d->ftLastAccessTime.dwHighDateTime = (DWORD)basic.LastAccessTime.HighPart;
+    d->ftLastWriteTime.dwLowDateTime = basic.LastWriteTime.LowPart;
+    d->ftLastWriteTime.dwHighDateTime = (DWORD)basic.LastWriteTime.HighPart;
+    d->nFileSizeLow = size.LowPart;
+    d->nFileSizeHigh = (DWORD)size.HighPart;
+    f->sourceFile = file;
+    return 1;
+}
+
+// A source that would be copied plainly into the target folder when no file
+// of its name is there (as ChooseDestination and the size rule decide) gets
+// its target created at once, with CREATE_NEW, which succeeds only when no
+// file or folder of that name exists: the create answers "is it there" in
+// the lookup of the path that it takes anyway, where a query that misses
+// would cost one more (Wine reads the whole folder for a name it does not
+// find).  1 with the new target open: the target was not there.  0 when it
+// was, or may be, or the file goes another way: the target is then looked
+// up by name as before.
+static int ClaimNewTarget(FileInstall* f)
+{
+    LONGLONG size = ((LONGLONG)f->sourceData.nFileSizeHigh << 32) | f->sourceData.nFileSizeLow;
+    if (!f->sourceFile || (CurrentFileFlags & FileSysDll) || IsWindows9x() || size > BlockCopyThreshold ||
+        IsInWindowsFolders(GetFileNamePart(f->source)))
+        return 0;
+    DWORD attributes = f->sourceData.dwFileAttributes & ~(FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_DIRECTORY);
+    HANDLE file = CreateFileA(f->target, GENERIC_WRITE, 0, NULL, CREATE_NEW,
+                              attributes ? attributes : FILE_ATTRIBUTE_NORMAL, NULL);
+    if (file == INVALID_HANDLE_VALUE)
+        return 0;
+    f->newTarget = file;
+    f->targetFound = f->targetIsFile = 0;
+    return 1;
+}
+
+// Closes what is still open of the source and the target; a target created
+// new and not written is deleted again.
+static void ReleaseFiles(FileInstall* f)
+{
+    if (f->sourceFile)
+        CloseHandle(f->sourceFile);
+    if (f->newTarget) {
+        CloseHandle(f->newTarget);
+        DeleteFileA(f->target);
+    }
+    f->sourceFile = f->newTarget = NULL;
+}
 
 // The source's full path, the target path and what exists of both; the
 // source may be found in its LZ-compressed form, whose name ends in '_'.
-// CopyNoError, or the code of the failure with its Windows error set.
+// CopyNoError, or the code of the failure with its Windows error set (and
+// nothing left open).
 static int FindSourceAndTarget(FileInstall* f, const char* sourcePath)
 {
     // A source named relative to the working folder is taken with its full
@@ -892,6 +987,9 @@ static int FindSourceAndTarget(FileInstall* f, const char* sourcePath)
         SetLastError(ERROR_FILENAME_EXCED_RANGE);
         return CopyWriteFault;
     }
+    if (f->source[0] && OpenSource(f) && ClaimNewTarget(f))
+        return CopyNoError;
+
     // The target is asked for once: its date decides and is shown in the
     // version question.  A target held open by another process is there all
     // the same: the flags and the question apply to it.
@@ -901,6 +999,8 @@ static int FindSourceAndTarget(FileInstall* f, const char* sourcePath)
     if (f->targetIsFile)
         f->targetTime = targetData.ftLastWriteTime;
 
+    if (f->sourceFile)
+        return CopyNoError;
     if (!f->source[0])
         return CopyFileNotFound;
     if (!GetFileAttributesExA(f->source, GetFileExInfoStandard, &f->sourceData) ||
@@ -981,8 +1081,10 @@ static void InstallVersioned(FileInstall* f)
         // No copy of the file exists yet, so there is no version to compare:
         // a plain copy does what VerInstallFileA would do, several times
         // faster (Wine's copies through LZ in small blocks).
-        f->vif = CopyNewFile(f->source, &f->sourceData, f->destFolder, f->destName);
+        f->vif = CopyNewFile(f->source, &f->sourceData, f->destFolder, f->destName, f->sourceFile, f->newTarget);
+        f->sourceFile = f->newTarget = NULL;
     }
+    ReleaseFiles(f);  // the version installation opens the files by name
     if (f->vif == NotCopiedHere) {
         DWORD force = (CurrentFileFlags & FileOverwriteAlways) ? VIFF_FORCEINSTALL : 0;
         f->vif = VerInstallFileA(VIFF_DONTDELETEOLD | force, f->sourceName, f->destName, f->sourceFolder,
@@ -1129,11 +1231,15 @@ int InstallSingleFile(const char* sourcePath, const char* targetFolder, CopyCall
     if (result)
         return result;
     callback(CopyCbProgress, 0, NULL);
-    if (!DecideToInstall(&f, &result))
+    if (!DecideToInstall(&f, &result)) {
+        ReleaseFiles(&f);
         return result;
+    }
     LONGLONG sourceSize = ((LONGLONG)f.sourceData.nFileSizeHigh << 32) | f.sourceData.nFileSizeLow;
-    if (sourceSize > BlockCopyThreshold && !f.lzName)
+    if (sourceSize > BlockCopyThreshold && !f.lzName) {
+        ReleaseFiles(&f);
         return CopyPlainFile(f.source, targetFolder, callback);
+    }
 
     ChooseDestination(&f);
     InstallVersioned(&f);

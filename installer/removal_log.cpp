@@ -217,11 +217,10 @@ LogWriteProc SetLogWriteProc(LogWriteProc write)
     return previous;
 }
 
-// 1 when all of `data` was written.
+// 1 when all of `data` was written; a short write is a full disk.
 static int WriteAll(HANDLE file, const char* data, DWORD length)
 {
-    DWORD written = 0;
-    return WriteLogBytes(file, data, length, &written, NULL) && written == length;
+    return WriteWhole(file, data, length, WriteLogBytes);
 }
 
 static const char WriteFailure[] = "Die Datei \"%s\" für die Deinstallation kann nicht geschrieben werden "

@@ -7,6 +7,7 @@
 #include <windows.h>
 
 #include "log_kinds.h"  // LogEntryKind, LogFlagShared, LogFlagSelfRegister
+#include "platform.h"   // WriteFileProc
 
 // Starts a new log: a fresh, empty buffer in place of any earlier one.
 // Entries written before the first call are kept; they follow the
@@ -61,6 +62,5 @@ LogFailureReporter SetLogFailureReporter(LogFailureReporter reporter);
 // Tests: the call through which every write of the log file goes (NULL:
 // WriteFile), so that a test can make a write fail part-way, as a full disk
 // does.
-typedef BOOL (WINAPI* LogWriteProc)(HANDLE file, LPCVOID data, DWORD length, LPDWORD written,
-                                    LPOVERLAPPED overlapped);
+typedef WriteFileProc LogWriteProc;
 LogWriteProc SetLogWriteProc(LogWriteProc write);

@@ -110,6 +110,7 @@
 #define IDS_ERROR_WRITE_FAULT 20029
 #define IDS_ERROR_READ_FAULT 20030
 #define IDS_ERROR_SHARING 20032
+#define IDS_WINDOWS_ERROR_DISK_FULL 21112 /* setup's own words for Windows error 112, a full disk */
 
 /* X(id, conversions): every text with the printf conversions (length
    modifier and conversion letter, in order) that setup fills in. */
@@ -157,7 +158,8 @@
     X(IDS_ERROR_OUT_OF_MEMORY, "")                                                                \
     X(IDS_ERROR_WRITE_FAULT, "")                                                                  \
     X(IDS_ERROR_READ_FAULT, "")                                                                   \
-    X(IDS_ERROR_SHARING, "")
+    X(IDS_ERROR_SHARING, "")                                                                      \
+    X(IDS_WINDOWS_ERROR_DISK_FULL, "")
 
 /* Dialog templates.  11, 16, 19, 400 and 24324 come from the language
    driver; 24325 and 24326 are always setup's own. */

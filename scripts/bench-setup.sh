@@ -11,9 +11,11 @@
 # net of the program's own start: the same program on an empty payload is
 # timed right after and subtracted.  What setup installed is checked file by
 # file in every round.  The payloads take turns in going first.  Prints each
-# round, then per payload the medians and the ratios (aims: setup at most 1.0
-# of NSIS's copy work, sweepout at most 0.7 of NSIS's uninstaller), and the
-# load of the machine.  Needs about 4 GB of free space.
+# round with the machine's 1-minute load, taken before and after each
+# payload's run, and marks a round where it was above 2 as not quiet; then
+# per payload the medians and the ratios (aims: setup at most 1.0 of NSIS's
+# copy work, sweepout at most 0.7 of NSIS's uninstaller), over the quiet
+# rounds and, apart, over all rounds.  Needs about 4 GB of free space.
 # Usage: scripts/bench-setup.sh [build-folder] [rounds]
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
@@ -100,11 +102,18 @@ done
 results="$bench/results.txt"
 : > "$results"
 now() { date +%s.%N; }
+# The 1-minute load, beside each payload's lines; the highest of a round
+# decides whether it was quiet (at most 2: on 8 cores other work then takes
+# at most a quarter of the machine, and Wine's server is not starved).
+load_now() { cut -d' ' -f1 /proc/loadavg; }
+quiet_limit=2
 for round in $(seq 1 "$rounds"); do
+  round_loads=""
   # The payloads take turns in going first, so neither always meets a
   # warmer or a colder machine.
   if [ $((round % 2)) -eq 1 ]; then payloads="small mixed"; else payloads="mixed small"; fi
   for payload in $payloads; do
+    load_before=$(load_now)
     rm -rf "$work_unix"
     mkdir -p "$work_unix"
     # Native cp: the floor of this machine.
@@ -119,45 +128,71 @@ for round in $(seq 1 "$rounds"); do
     # Anything left behind would be a fault of the removal.
     left=$(find "$work_unix" -mindepth 1 -maxdepth 1 ! -name 'xcopy-*' | wc -l)
     [ "$left" -eq 0 ] || echo "round $round, $payload: left behind: $(ls "$work_unix")" | tee -a "$results"
+    load_after=$(load_now)
+    echo "$payload load $load_before $load_after" | tee -a "$results"
+    round_loads="$round_loads $load_before $load_after"
   done
-  echo "-- round $round done, load: $(cut -d' ' -f1-3 /proc/loadavg)" | tee -a "$results"
+  highest=$(printf '%s\n' $round_loads | sort -g | tail -1)
+  if [ "$(echo "$highest > $quiet_limit" | bc -l)" -eq 1 ]; then
+    verdict="load above $quiet_limit (up to $highest): not a quiet round, its figures are reported apart"
+  else
+    verdict="quiet (load at most $highest)"
+  fi
+  echo "-- round $round done, load: $(cut -d' ' -f1-3 /proc/loadavg), highest $highest: $verdict" | tee -a "$results"
 done
 rm -rf "$work_unix"
 
-python3 - "$results" <<'PY'
+python3 - "$results" "$quiet_limit" <<'PY'
 import statistics, sys
 names = ("nsis-install", "nsis-copy", "nsis-uninstall", "nsis-copy-uninstall", "setup", "sweepout", "xcopy", "cp")
-times, faults, loads = {}, [], []
+limit = float(sys.argv[2])
+# Each round's times and its highest load; a round is quiet when that load
+# was at most the limit.
+rounds, faults, current = [], [], {}
 for line in open(sys.argv[1]):
     words = line.split()
     if line.startswith("-- round"):
-        loads.append(float(line.split("load:")[1].split()[0]))
+        highest = float(line.split("highest")[1].split(":")[0])
+        rounds.append((current, highest))
+        current = {}
     elif "left behind" in line or (len(words) > 1 and words[1] == "check" and words[2] == "failed:"):
         faults.append(line.strip())
     elif len(words) == 3 and words[1] in names and words[2] != "failed":
-        times.setdefault((words[0], words[1]), []).append(float(words[2]))
-# The ratio of each round (times measured side by side), then their median
-# and their range.
-def ratio(payload, a, b):
-    pairs = list(zip(times.get((payload, a), []), times.get((payload, b), [])))
-    if not pairs:
-        return "    n/a"
-    r = [x / y for x, y in pairs]
-    return f"{statistics.median(r):5.2f}  ({min(r):.2f}-{max(r):.2f})"
-for payload in ("small", "mixed"):
-    print(f"payload {payload}:")
-    for n in names:
-        t = times.get((payload, n), [])
-        median = f"{statistics.median(t):7.3f} s" if t else "    n/a  "
-        print(f"  {n:20s} median {median}  over {len(t)} rounds")
-    print("  ratios, median of the rounds (range):")
-    print(f"  setup    / NSIS's copy work:   {ratio(payload, 'setup', 'nsis-copy')}  (aim: at most 1.0)")
-    print(f"  setup    / NSIS installer:     {ratio(payload, 'setup', 'nsis-install')}")
-    print(f"  sweepout / NSIS uninstaller:   {ratio(payload, 'sweepout', 'nsis-uninstall')}  (aim: at most 0.7)")
-    print(f"  xcopy    / NSIS's copy work:   {ratio(payload, 'xcopy', 'nsis-copy')}")
-    print(f"  cp       / NSIS's copy work:   {ratio(payload, 'cp', 'nsis-copy')}")
-if loads:
-    print(f"load (1 min) at the end of the rounds: {min(loads):.1f} to {max(loads):.1f} on {len(loads)} rounds")
+        current.setdefault((words[0], words[1]), []).append(float(words[2]))
+def report(title, chosen):
+    print(title)
+    times = {}
+    for r, _ in chosen:
+        for key, values in r.items():
+            times.setdefault(key, []).extend(values)
+    # The ratio of each round (times measured side by side), then their
+    # median and their range.
+    def ratio(payload, a, b):
+        pairs = [(r[(payload, a)][0], r[(payload, b)][0]) for r, _ in chosen if (payload, a) in r and (payload, b) in r]
+        if not pairs:
+            return "    n/a"
+        r = [x / y for x, y in pairs]
+        return f"{statistics.median(r):5.2f}  ({min(r):.2f}-{max(r):.2f})"
+    for payload in ("small", "mixed"):
+        print(f"payload {payload}:")
+        for n in names:
+            t = times.get((payload, n), [])
+            median = f"{statistics.median(t):7.3f} s ({min(t):.3f}-{max(t):.3f})" if t else "    n/a  "
+            print(f"  {n:20s} median {median}  over {len(t)} rounds")
+        print("  ratios, median of the rounds (range):")
+        print(f"  setup    / NSIS's copy work:   {ratio(payload, 'setup', 'nsis-copy')}  (aim: at most 1.0)")
+        print(f"  setup    / NSIS installer:     {ratio(payload, 'setup', 'nsis-install')}")
+        print(f"  sweepout / NSIS uninstaller:   {ratio(payload, 'sweepout', 'nsis-uninstall')}  (aim: at most 0.7)")
+        print(f"  xcopy    / NSIS's copy work:   {ratio(payload, 'xcopy', 'nsis-copy')}")
+        print(f"  cp       / NSIS's copy work:   {ratio(payload, 'cp', 'nsis-copy')}")
+quiet = [r for r in rounds if r[1] <= limit]
+loud = [r for r in rounds if r[1] > limit]
+if quiet:
+    report(f"== {len(quiet)} quiet rounds of {len(rounds)} (1-minute load at most {limit:g} throughout):", quiet)
+if loud:
+    print(f"WARNING: {len(loud)} of {len(rounds)} rounds ran at a load above {limit:g} "
+          f"(up to {max(h for _, h in loud):.1f}); their figures are not the program's:")
+    report(f"== all {len(rounds)} rounds, quiet or not:", rounds)
 for fault in faults:
     print("FAULT:", fault)
 sys.exit(1 if faults else 0)

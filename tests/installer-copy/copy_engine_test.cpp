@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -231,6 +232,74 @@ TEST_F(EngineTest, LzSourceIsExpanded)
     EXPECT_EQ(WinTempDir::read(target + "\\lzdata.txt"), WinTempDir::read(FixtureSource("lzdata.txt")));
     EXPECT_FALSE(WinTempDir::exists(target + "\\lzdata.tx_"));
     EXPECT_EQ(BufferedLog(), "G" + target + "\r\nB" + target + "\\lzdata.txt\r\n");
+}
+
+// A file whose target is missing, from each kind of source: its bytes (an
+// LZ-compressed one expanded, under its own name too), its date, its
+// attributes but never read-only, one log line, and nothing else left in the
+// target folder (no empty or partial file of a copy that went another way).
+TEST_F(EngineTest, NewTargetFromEachKindOfSource)
+{
+    const std::string lz = WinTempDir::read(Fixture("lzdata.tx_"));
+    const std::string expanded = WinTempDir::read(FixtureSource("lzdata.txt"));
+    std::string blocks((1 << 20) + 1, '\0');  // one byte more than the copy's block
+    for (size_t i = 0; i < blocks.size(); ++i)
+        blocks[i] = (char)(i * 131 >> 7);
+    struct Case {
+        const char* name;
+        const char* file;
+        std::string bytes;
+        DWORD attributes;     // set on the source
+        std::string installed;
+        DWORD expected;       // of the target, among hidden, system and read-only
+    };
+    const Case cases[] = {
+        {"plain", "plain.txt", "Inhalt", 0, "Inhalt", 0},
+        {"empty", "leer.txt", "", 0, "", 0},
+        {"more than one block", "bloecke.bin", blocks, 0, blocks, 0},
+        {"LZ-compressed under its own name", "gepackt.txt", lz, 0, expanded, 0},
+        {"hidden", "versteckt.txt", "v", FILE_ATTRIBUTE_HIDDEN, "v", FILE_ATTRIBUTE_HIDDEN},
+        {"read-only, hidden and system (a CD-ROM)", "alles.txt", "a",
+         FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM, "a",
+         FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM},
+    };
+    const DWORD shown = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_READONLY;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        WinTempDir rowTarget;
+        const std::string into = rowTarget.file("Ziel"), source = src1 + "\\" + c.file;
+        CopyText(TargetFolder, sizeof TargetFolder, into.c_str());
+        AllocLogBuffer();
+        WriteBytes(source, c.bytes);
+        SetWriteTime(source, 2018, 5, 6, 7, 8);
+        if (c.attributes) {
+            ASSERT_TRUE(SetFileAttributesA(source.c_str(), c.attributes));
+        }
+        UseScript(temp.path(), disks() + "[list]\n#files,$(APPPATH)\n[files]\n1:" + c.file + ",Datei,10\n");
+        ASSERT_EQ(InstallCopyList("list", '1'), 1);
+        const std::string installed = into + "\\" + c.file;
+        EXPECT_TRUE(WinTempDir::read(installed) == c.installed) << WinTempDir::read(installed).size() << " bytes";
+        WIN32_FILE_ATTRIBUTE_DATA a = {}, b = {};
+        GetFileAttributesExA(source.c_str(), GetFileExInfoStandard, &a);
+        ASSERT_TRUE(GetFileAttributesExA(installed.c_str(), GetFileExInfoStandard, &b));
+        EXPECT_EQ(CompareFileTime(&a.ftLastWriteTime, &b.ftLastWriteTime), 0);
+        EXPECT_EQ(b.dwFileAttributes & shown, c.expected);
+        EXPECT_EQ(BufferedLog(), "G" + into + "\r\nB" + installed + "\r\n");
+        std::vector<std::string> names;
+        WIN32_FIND_DATAA found;
+        HANDLE search = FindFirstFileA((into + "\\*").c_str(), &found);
+        if (search != INVALID_HANDLE_VALUE) {
+            do
+                if (strcmp(found.cFileName, ".") && strcmp(found.cFileName, ".."))
+                    names.push_back(found.cFileName);
+            while (FindNextFileA(search, &found));
+            FindClose(search);
+        }
+        EXPECT_EQ(names, std::vector<std::string>{c.file});
+        SetFileAttributesA(source.c_str(), FILE_ATTRIBUTE_NORMAL);
+        SetFileAttributesA(installed.c_str(), FILE_ATTRIBUTE_NORMAL);
+        DeleteFileA(source.c_str());
+    }
 }
 
 // A file one byte above 16 MiB is copied block by block, keeps its date and

@@ -346,6 +346,44 @@ static BOOL WINAPI WriteUntilDiskFull(HANDLE file, LPCVOID data, DWORD length, L
     return FALSE;
 }
 
+// The same full disk as Wine shows it: the write that reaches the limit
+// writes its part and succeeds with the short count, the last error left as
+// it was (here 0).
+static BOOL WINAPI WriteShortWhenDiskFull(HANDLE file, LPCVOID data, DWORD length, LPDWORD written,
+                                          LPOVERLAPPED overlapped)
+{
+    DWORD part = length < BytesBeforeDiskFull ? length : BytesBeforeDiskFull;
+    BytesBeforeDiskFull -= part;
+    BOOL ok = WriteFile(file, data, part, written, overlapped);
+    SetLastError(0);
+    return ok;
+}
+
+// A log file that fills the disk is reported once, as a full disk (Windows
+// error 112), whether the write fails (Windows) or comes back short with no
+// error (Wine).
+TEST_F(LogTest, FullDiskIsReportedAsSuch)
+{
+    struct Case { const char* name; LogWriteProc write; };
+    const Case cases[] = {{"failed write", WriteUntilDiskFull}, {"short write without an error", WriteShortWhenDiskFull}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        WinTempDir temp;
+        Reported.clear();
+        AllocLogBuffer();
+        WriteLogEntry(LogAppName, "Vanto");
+        BytesBeforeDiskFull = 20;
+        SetLogWriteProc(c.write);
+        OpenLogFile(temp.file("morlin.log").c_str());
+        WriteLogEntry(LogFileInstalled, temp.file("QuorvantisVanto_1.exe").c_str());
+        WriteLogEntry(LogFileInstalled, temp.file("QuorvantisVanto_1.bmp").c_str());
+        CloseLog();
+        SetLogWriteProc(NULL);
+        ASSERT_EQ(Reported.size(), 1u);
+        EXPECT_NE(Reported[0].find("(Windows-Fehler 112)"), std::string::npos) << Reported[0];
+    }
+}
+
 // The names in a folder, sorted.
 static std::vector<std::string> FolderNames(const WinTempDir& folder)
 {

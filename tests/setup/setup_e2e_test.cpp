@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <shlobj.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -266,6 +267,106 @@ TEST_F(SetupTest, CopyErrorEndAbortsWithExitCodeZero) {
     Screenshot(error, "copy_error");
     SetupRun::click(error, kCopyErrorEnd);
     EXPECT_EQ(run.waitExit(), 0);
+}
+
+// Bytes drawn from a fixed seed: they do not compress and never begin with
+// the mark of an LZ-compressed file.
+std::string PayloadBytes(size_t size, unsigned seed) {
+    std::string bytes(size, '\0');
+    for (char& b : bytes) {
+        seed = seed * 1103515245u + 12345u;
+        b = static_cast<char>(seed >> 16);
+    }
+    return bytes;
+}
+
+// The names in a folder, sorted ("<none>" when it can't be listed).
+std::vector<std::string> NamesIn(const std::string& folderPath) {
+    std::vector<std::string> names;
+    WIN32_FIND_DATAA found;
+    HANDLE search = FindFirstFileA((folderPath + "\\*").c_str(), &found);
+    if (search == INVALID_HANDLE_VALUE) return {"<none>"};
+    do
+        if (strcmp(found.cFileName, ".") && strcmp(found.cFileName, "..")) names.push_back(found.cFileName);
+    while (FindNextFileA(search, &found));
+    FindClose(search);
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// A disk that fills up while setup copies: the copy error names the full
+// disk in setup's own words, for each way setup writes a file (a new file, a
+// file above 16 MiB copied in blocks, the version installation over an older
+// copy); End ends setup, and no part-written file is left beside the log.
+// The disk is a file system of its own of 1 MiB (the fixture full_disk
+// mounts it), where Wine's write returns a short count and no error.
+TEST_F(SetupTest, FullDiskIsNamedInTheCopyError) {
+    const std::string disk = WindowsPath(QV_FULL_DISK);
+    ULARGE_INTEGER freeBytes = {}, totalBytes = {};
+    ASSERT_TRUE(GetDiskFreeSpaceExA((disk + "\\").c_str(), &freeBytes, &totalBytes, NULL) &&
+                totalBytes.QuadPart <= 4u << 20)
+        << disk << " is no small file system of its own: the ctest fixture setup_full_disk_mount mounts one "
+                   "(as root) and says why it could not";
+    const char kFullDisk[] = "Nicht genügend Speicherplatz auf dem Datenträger (0x70)";
+    struct Case {
+        const char* name;
+        size_t size;
+        bool olderCopyThere;
+    };
+    const Case cases[] = {
+        {"a new file", 3u << 20, false},
+        {"a file above 16 MiB, copied in blocks", (16u << 20) + 1, false},
+        {"over an older copy (version installation)", 3u << 20, true},
+    };
+    const std::string older = "eine ältere Fassung\r\n";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        WinTempDir onDisk(disk.c_str());
+        const std::string target = onDisk.file("Anwendung");
+        if (c.olderCopyThere) {
+            ASSERT_TRUE(CreateDirectoryA(target.c_str(), NULL));
+            onDisk.write("Anwendung\\gross.bin", older);
+            HANDLE file = CreateFileA((target + "\\gross.bin").c_str(), FILE_WRITE_ATTRIBUTES, 0, NULL, OPEN_EXISTING,
+                                      0, NULL);
+            FILETIME year2001 = {0xc89dc000, 0x01c07385};  // 1 January 2001: older than the source
+            SetFileTime(file, NULL, NULL, &year2001);
+            CloseHandle(file);
+        }
+        folder.write("gross.bin", PayloadBytes(c.size, 2026));
+        writeScript(baseScript() + "[needed.space]\nminspace=0\nminwindows=0\n[disks]\n1=.,\"Diskette 1\"\n"
+                                   "[app.copy.appstuff]\n#files,$(APPPATH)\n[files]\n1:gross.bin,\"Große Datei\",10\n");
+        SetupRun run(folder.file("setup.exe"));
+        HWND page = run.waitForDialog(page::TargetEdit);
+        ASSERT_TRUE(page);
+        ASSERT_TRUE(WaitForFileText(record(), "atstart"));
+        SetupRun::setItemText(page, page::TargetEdit, target);
+        SetupRun::click(page, kNext);
+        page = run.waitForDialog(page::TermsAccept);
+        ASSERT_TRUE(page);
+        acceptTerms(page);
+
+        HWND error = run.waitForDialog(kCopyErrorRetry, {page::ProgressBar});
+        ASSERT_TRUE(error);
+        std::string text = SetupRun::itemText(error, kCopyErrorText);
+        std::string unwrapped;  // the dialog's text without its line ends
+        for (char ch : text)
+            if (ch != '\r' && ch != '\n') unwrapped += ch;
+        EXPECT_NE(unwrapped.find("Fehler beim Schreiben: Kann Datei nicht kopieren"), std::string::npos) << text;
+        EXPECT_NE(unwrapped.find(std::string("\"") + kFullDisk + "\""), std::string::npos) << text;
+        EXPECT_NE(unwrapped.find("\"" + target + "\\gross.bin\""), std::string::npos) << text;
+        SetupRun::click(error, kCopyErrorEnd);
+        EXPECT_EQ(run.waitExit(), 0);
+
+        // The older copy stays as it was.  Where setup copies itself, the log
+        // is all there is beside it: no part of the new file, no temporary
+        // copy.  (Wine's VerInstallFileA leaves its own "ver*.tmp" behind
+        // when its copy fails, a fault of Wine's that setup does not see.)
+        if (c.olderCopyThere) {
+            EXPECT_EQ(WinTempDir::read(target + "\\gross.bin"), older);
+        } else {
+            EXPECT_EQ(NamesIn(target), std::vector<std::string>{"morlin.log"});
+        }
+    }
 }
 
 // A target folder that cannot be created asks whether to choose another: Yes
