@@ -82,7 +82,7 @@ void NoteFolder(ScriptPathLengths* longest, const char* folder)
         longest->folder = strlen(folder);
 }
 
-// The files that one source specification installs into folder: the name
+// The files that one source entry installs into folder: the name
 // of the source, or every file the wildcard matches in a source folder that
 // can be listed now.  A ZIP source's members are not known before it is
 // opened.
