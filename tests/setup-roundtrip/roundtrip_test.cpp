@@ -619,11 +619,13 @@ TEST_F(SetupRoundTrip, ProductOfTenThousandFilesIsInstalledAndRemovedWhole) {
             sections += "\"1:" + section + "\\" + name + "\",,1\n";
         }
     }
-    // The longest legal paths: a folder of 247 characters (248 with its NUL,
-    // room for an 8.3 name) below the target, holding files whose paths are
-    // 259 characters long (MAX_PATH with its NUL).
-    const size_t kFolderLength = MAX_PATH - 13;
-    const std::string fileName = "Lang 00.dat";
+    // The longest legal paths: a folder of 246 characters below the target
+    // (the longest in which Windows can still make a temporary file name, as
+    // setup does for an update; the target page refuses a longer one),
+    // holding files whose paths are 259 characters long (MAX_PATH with its
+    // NUL).
+    const size_t kFolderLength = MAX_PATH - 14;
+    const std::string fileName = "Lange 00.dat";
     std::string deep = kTarget;
     std::string relative;
     while (deep.size() + 1 < kFolderLength) {
@@ -638,7 +640,7 @@ TEST_F(SetupRoundTrip, ProductOfTenThousandFilesIsInstalledAndRemovedWhole) {
     sections += "[lang]\n";
     for (char digit = '0'; digit <= '4'; ++digit) {
         std::string longName = fileName;
-        longName[6] = digit;
+        longName[7] = digit;
         source.write("lang\\" + longName, longName);
         sections += "\"1:lang\\" + longName + "\",,1\n";
     }
@@ -650,7 +652,7 @@ TEST_F(SetupRoundTrip, ProductOfTenThousandFilesIsInstalledAndRemovedWhole) {
     EXPECT_EQ(CountFiles(kTarget), static_cast<size_t>(kFolders * kFilesPerFolder + 5 + 1));  // and the log
     EXPECT_EQ(WinTempDir::read(kTarget + "\\Ordner 099 der Produktdateien\\Datei 09999 aus dem Produkt.dat"),
               "Datei 09999 aus dem Produkt.dat");
-    EXPECT_EQ(WinTempDir::read(deep + "\\Lang 04.dat"), "Lang 04.dat");
+    EXPECT_EQ(WinTempDir::read(deep + "\\Lange 04.dat"), "Lange 04.dat");
 
     uninstall();
     std::vector<std::string> left = SnapshotDifferences(before, TakePrefixSnapshot());
