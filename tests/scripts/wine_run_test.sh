@@ -95,13 +95,16 @@ tree_pids() {
     tree_pids "$child"
   done
 }
-# the files of the temporary folder that the processes of a tree hold open
+# the temporary files of wine-run.sh (wine-run.XXXXXX in the temporary
+# folder) that the processes of a tree hold open and that still have a name.
+# Only those: the build tree itself may lie in the temporary folder (a clone
+# under /tmp), and its scripts and programs are held open too.
 held_temporary_files() {
   local tmp=${TMPDIR:-/tmp} pid fd path
   for pid in $(tree_pids "$1"); do
     for fd in /proc/"$pid"/fd/*; do
       path=$(readlink "$fd") || continue
-      [[ $path == "$tmp"/* && -f $path ]] && echo "$path"
+      [[ $path == "$tmp"/wine-run.?????? && -f $path ]] && echo "$path"
     done
   done | sort -u
 }
