@@ -24,6 +24,8 @@ rounds=${2:-5}
 
 bash "$here/scripts/build.sh" "$build"
 . "$here/scripts/bench-prefix.sh" setup
+# setup.exe and sweepout.exe show windows: a virtual display when there is none.
+. "$here/scripts/xvfb.sh"
 "$build/wine-run.sh" cmd /c exit 0 >/dev/null
 wineserver -p >/dev/null 2>&1 || true  # kept running between the rounds
 
