@@ -162,4 +162,30 @@ STAND_IN_SERVER_STAYS=1 QV_WINE_SERVER_WAIT=2 ending_server "a server that does 
   "^wine-run.sh: .*reached_ending_server.sh never ran .*; the prefix's Wine server was still running after 2 s, started once more beside it" \
   "exit code"
 check_log "a server that does not end is waited for a while" "$restarted"
+
+# A test program (one given a --gtest_ argument) that ends with an error
+# before it printed anything ran none of its tests: it is started once more,
+# and the output says why.  It is started twice at most, and a program that
+# is not a test program is started once: what it did may count.
+silent_start() {
+  rm -f "$work/first-start" "$STAND_IN_WINE_LOG"
+  check_with "$stand_in_run" "$@"
+}
+silent_start "test program silent at its first start, started once more" 0 \
+  "^wine-run.sh: .*silent_at_first_start.sh ended with exit code 1, the program's own exit code, before it printed anything, so none of its tests ran; started once more" \
+  "before any test summary" \
+  "$stand_ins/silent_at_first_start.sh" "$work/first-start" --gtest_filter=Suite.Case --gtest_color=no
+check_log "test program silent at its first start, started once more" "silent start
+start that ran"
+SILENT_EVERY_TIME=1 silent_start "test program silent at every start" 1 \
+  "silent_at_first_start.sh ended with exit code 1, the program's own exit code, before any test summary; neither it nor Wine printed anything" \
+  "" \
+  "$stand_ins/silent_at_first_start.sh" "$work/first-start" --gtest_filter=Suite.Case
+check_log "test program silent at every start" "silent start
+silent start"
+silent_start "other program silent at its first start, not started again" 1 \
+  "ended with exit code 1, the program's own exit code, before any test summary; neither it nor Wine printed anything" \
+  "started once more" \
+  "$stand_ins/silent_at_first_start.sh" "$work/first-start" /quiet
+check_log "other program silent at its first start, not started again" "silent start"
 exit $failed
