@@ -832,8 +832,10 @@ static DWORD CopyNewFile(const char* source, const WIN32_FILE_ATTRIBUTE_DATA* so
     if (!result && ahead && ahead->block) {
         block = ahead->block;
         got = ahead->got;
-        if (!ahead->readOk)
+        if (!ahead->readOk) {
+            SetLastError(ahead->readError);  // as the read here would have left it
             result = VifOfCopyError(ahead->readError, source);
+        }
     } else if (!result && !ReadFirstBlock(source, in, CopyBlock, sizeof CopyBlock, &got)) {
         result = VifOfCopyError(GetLastError(), source);
     }

@@ -221,16 +221,20 @@ int ReadAheadTake(const char* path, AheadSource* out)
             (!found || s.order < found->order))
             found = &s;
     int taken = 0;
-    if (found && found->state == SlotOffered) {
-        // Not reached yet: the worker is busy with earlier ones, so the main
-        // thread opens it sooner itself.
-        found->state = SlotFree;
-    } else if (found) {
-        while (found->state == SlotOpening)
+    if (found) {
+        // The sources offered before it went by without being taken (their
+        // lines failed early, or the installation never opened them): they
+        // are closed, so that the worker turns to this one next and the ring
+        // does not fill up with them.  It is then waited for: at most one
+        // open and one read, which the main thread would do itself otherwise.
+        for (;;) {
+            for (Slot& s : Ring)
+                if ((s.state == SlotReady || s.state == SlotOffered) && s.order < found->order)
+                    FreeSlot(&s);
+            if (found->state == SlotReady)
+                break;
             SleepConditionVariableCS(&WorkDone, &Lock, INFINITE);
-        for (Slot& s : Ring)
-            if ((s.state == SlotReady || s.state == SlotOffered) && s.order < found->order)
-                FreeSlot(&s);
+        }
         if (found->file) {
             out->file = found->file;
             out->data = found->data;

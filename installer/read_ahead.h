@@ -45,11 +45,11 @@ FirstReadHook SetFirstReadHook(FirstReadHook hook);
 // ahead is off.
 int ReadAheadOffer(const char* path);
 
-// The source of this path, when it was offered: 1 with it in *out (the
-// handle belongs to the caller from now on; the block stays lent until
-// ReadAheadGiveBack); 0 when it was not offered, could not be opened or was
-// not reached yet (the caller opens it itself).  Sources offered before it
-// and not taken are closed: their lines went by.
+// The source of this path, when it was offered (waiting for the worker to
+// finish it): 1 with it in *out (the handle belongs to the caller from now
+// on; the block stays lent until ReadAheadGiveBack); 0 when it was not
+// offered or could not be opened (the caller opens it itself).  Sources
+// offered before it and not taken are closed: their lines went by.
 int ReadAheadTake(const char* path, AheadSource* out);
 
 // Gives a taken source's block back to the ring (not its handle).
