@@ -866,7 +866,7 @@ static DWORD CopyNewFile(const char* source, const WIN32_FILE_ATTRIBUTE_DATA* so
     if (out)
         CloseHandle(out);
     if (in)
-        CloseHandle(in);
+        ReadAheadClose(in);  // the source: closed on the read-ahead thread
     if (result && out)
         DeleteFileA(dest);  // no half file, and no empty one in the version installation's way
     return result;
@@ -996,7 +996,7 @@ static int ClaimNewTarget(FileInstall* f)
 static void ReleaseFiles(FileInstall* f)
 {
     if (f->sourceFile)
-        CloseHandle(f->sourceFile);
+        ReadAheadClose(f->sourceFile);
     if (f->newTarget) {
         CloseHandle(f->newTarget);
         DeleteFileA(f->target);

@@ -7,6 +7,7 @@
 enum
 {
     RingSize = 4,
+    CloseListSize = 16,
 };
 
 // A slot goes Free -> Offered (by the main thread) -> Opening (the worker has
@@ -45,6 +46,10 @@ static int Started = 0;              // the lock exists; 1 with the worker and b
 static int Enabled = 1;
 static int WorkerBusy = 0;
 static ReadAheadCounts Counts;
+// Sources the main thread is done with, for the worker to close when it has
+// no source to open: a close is a request to the Wine server as an open is.
+static HANDLE CloseList[CloseListSize];
+static int CloseCount = 0;
 static FirstReadHook ReadHook = NULL;
 
 static INIT_ONCE LockOnce = INIT_ONCE_STATIC_INIT;
@@ -135,6 +140,14 @@ static DWORD WINAPI Worker(void*)
         for (Slot& s : Ring)
             if (s.state == SlotOffered && (!next || s.order < next->order))
                 next = &s;
+        if (!next && CloseCount) {
+            HANDLE file = CloseList[--CloseCount];
+            WorkerBusy = 1;
+            LeaveCriticalSection(&Lock);
+            CloseHandle(file);
+            EnterCriticalSection(&Lock);
+            continue;
+        }
         if (!next) {
             WorkerBusy = 0;
             WakeAllConditionVariable(&WorkDone);
@@ -266,6 +279,22 @@ void ReadAheadGiveBack(AheadSource* source)
     source->block = NULL;
 }
 
+void ReadAheadClose(HANDLE file)
+{
+    if (!file)
+        return;
+    EnsureLock();
+    EnterCriticalSection(&Lock);
+    int later = Started > 0 && Enabled && CloseCount < CloseListSize;
+    if (later) {
+        CloseList[CloseCount++] = file;
+        WakeConditionVariable(&WorkToDo);
+    }
+    LeaveCriticalSection(&Lock);
+    if (!later)
+        CloseHandle(file);
+}
+
 void ReadAheadDropAll()
 {
     EnsureLock();
@@ -274,10 +303,10 @@ void ReadAheadDropAll()
         if (s.state == SlotOffered)
             s.state = SlotFree;
     for (;;) {
-        int opening = 0;
+        int busy = CloseCount > 0 || WorkerBusy;
         for (const Slot& s : Ring)
-            opening |= s.state == SlotOpening;
-        if (!opening)
+            busy |= s.state == SlotOpening;
+        if (!busy)
             break;
         SleepConditionVariableCS(&WorkDone, &Lock, INFINITE);
     }
@@ -304,7 +333,7 @@ void ReadAheadSettle()
     EnsureLock();
     EnterCriticalSection(&Lock);
     for (;;) {
-        int pending = WorkerBusy;
+        int pending = WorkerBusy || CloseCount > 0;
         for (const Slot& s : Ring)
             pending |= s.state == SlotOffered || s.state == SlotOpening;
         if (!pending)

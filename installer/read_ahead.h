@@ -55,8 +55,13 @@ int ReadAheadTake(const char* path, AheadSource* out);
 // Gives a taken source's block back to the ring (not its handle).
 void ReadAheadGiveBack(AheadSource* source);
 
-// Closes and forgets everything offered and not taken, after the worker has
-// finished what it is doing: nothing of a source stays open.
+// Closes a source the caller is done with: on the worker, when it is free,
+// or at once.
+void ReadAheadClose(HANDLE file);
+
+// Closes and forgets everything offered and not taken, and waits until the
+// worker has finished what it is doing and closed what it was given: nothing
+// of a source stays open.
 void ReadAheadDropAll();
 
 // Switches reading ahead on (1, the default) or off; returns the former
