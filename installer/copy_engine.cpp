@@ -866,7 +866,7 @@ static DWORD CopyNewFile(const char* source, const WIN32_FILE_ATTRIBUTE_DATA* so
     if (out)
         CloseHandle(out);
     if (in)
-        ReadAheadClose(in);  // the source: closed on the read-ahead thread
+        ReadAheadClose(in);  // on the read-ahead's thread: the copy is done with it
     if (result && out)
         DeleteFileA(dest);  // no half file, and no empty one in the version installation's way
     return result;
@@ -996,7 +996,7 @@ static int ClaimNewTarget(FileInstall* f)
 static void ReleaseFiles(FileInstall* f)
 {
     if (f->sourceFile)
-        ReadAheadClose(f->sourceFile);
+        CloseHandle(f->sourceFile);  // now: the version installation may open it by name next
     if (f->newTarget) {
         CloseHandle(f->newTarget);
         DeleteFileA(f->target);
