@@ -12,6 +12,7 @@
 #include "self_register.h"
 #include "zip_sources.h"
 #include "platform.h"
+#include "read_ahead.h"
 #include "removal_log.h"
 #include "setup_box.h"
 #include "setup_resources.h"
@@ -103,6 +104,7 @@ void ResetCopyEngine()
     EntryBase = 0;
     EntryWeight = 10;
     ForgetWindowsFolders();
+    ReadAheadDropAll();
     if (DeclinedParts)
         LocalFree(DeclinedParts);
     DeclinedParts = NULL;
@@ -432,6 +434,32 @@ static int ExpandSource(const char* named, char diskId, char* out, size_t size)
     return ExpandMacros(text, out, size);
 }
 
+// Offers the read-ahead the sources of the file lines from `next` on that
+// belong to the disk, until its ring is full, formed as the installation
+// forms them (the full path of the expanded source).  Left out are the lines
+// the installation does not open as one file by its name: wildcards, ZIP
+// sources and names beginning with '.'.  Returns the first line not offered
+// yet.
+static InfLine OfferLinesAhead(InfLine next, char diskId)
+{
+    for (; next; next = InfNextLine(next)) {
+        char named[MAX_PATH + 1];
+        GetLineField(next, 1, named, sizeof named);
+        if (LineDiskId(named) != diskId)
+            continue;
+        char source[MAX_PATH + 1], full[MAX_PATH + 1];
+        if (!ExpandSource(named, diskId, source, sizeof source) || !source[0] ||
+            HasWildcard(GetFileNamePart(source)) || ContainsNoCase(source, ".ZIP"))
+            continue;
+        DWORD length = GetFullPathNameA(source, sizeof full, full, NULL);
+        if (!length || length >= sizeof full || GetFileNamePart(full)[0] == '.')
+            continue;
+        if (!ReadAheadOffer(full))
+            break;
+    }
+    return next;
+}
+
 // Installs one file line (retry and ignore included); returns the entry's
 // result when the line ends it, or -1 to go on with the next line.
 static int InstallFileLine(char* line, const char* folder, CopyCallbackProc callback, char diskId)
@@ -528,18 +556,30 @@ int InstallCopyEntry(char* entry, const char* targetFolder, CopyCallbackProc cal
     int result = CopyNoError;
     // Once the user has chosen to end setup (or the quit message came), the
     // remaining lines are left alone: nothing more is replaced.
+    // While a line is installed, the sources of the next lines are opened
+    // and read on the read-ahead's thread; `ahead` is the first line not
+    // offered to it yet.
+    InfLine ahead = NULL;
+    int offering = 0;
     for (char* line = sectionLine ? sectionLine : entry; line && !AbortFlag;
          line = sectionLine ? InfNextLine(line) : NULL) {
         char named[MAX_PATH + 1];
         GetLineField(line, 1, named, sizeof named);
         if (LineDiskId(named) != diskId)
             continue;
+        if (sectionLine) {
+            if (!offering || ahead == line)
+                ahead = InfNextLine(line);
+            offering = 1;
+            ahead = OfferLinesAhead(ahead, diskId);
+        }
         int lineResult = InstallFileLine(line, folder, callback, diskId);
         if (lineResult >= 0) {
             result = lineResult;
             break;
         }
     }
+    ReadAheadDropAll();  // nothing of a source stays open after the entry
     callback(CopyCbErrorBoxesOn, result, NULL);
     return result;
 }
@@ -620,7 +660,7 @@ static void LogWaitingReplacement(const char* replacement)
 }
 
 // The block both copies go through.
-static char CopyBlock[1 << 20];
+static char CopyBlock[CopyBlockSize];
 
 int CopyPlainFile(const char* source, const char* targetFolder, CopyCallbackProc callback)
 {
@@ -764,12 +804,13 @@ static DWORD VifOfCopyError(DWORD error, const char* source)
 // writable, as one the version installation expands is, so that updates and
 // sweepout can replace and delete it), and its times.
 // `in` is the source already open for reading, or NULL; `out` the
-// destination already created new for writing (see ClaimNewTarget), or NULL.
+// destination already created new for writing (see ClaimNewTarget), or NULL;
+// `ahead` what the read-ahead read of `in` (its first block), or NULL.
 // Both are closed here; a destination created here or given is deleted again
 // unless the copy is complete.
 const DWORD NotCopiedHere = 0xffffffff;
 static DWORD CopyNewFile(const char* source, const WIN32_FILE_ATTRIBUTE_DATA* sourceData, const char* destFolder,
-                         const char* destName, HANDLE in, HANDLE out)
+                         const char* destName, HANDLE in, HANDLE out, const AheadSource* ahead)
 {
     static const unsigned char lzMark[8] = {'S', 'Z', 'D', 'D', 0x88, 0xf0, 0x27, 0x33};
     char dest[MAX_PATH + 1];
@@ -785,9 +826,20 @@ static DWORD CopyNewFile(const char* source, const WIN32_FILE_ATTRIBUTE_DATA* so
             result = VifOfCopyError(GetLastError(), source);
         }
     }
-    if (!result && !ReadFile(in, CopyBlock, sizeof CopyBlock, &got, NULL))
+    // The first block: as the read-ahead read it (its failure too), or read
+    // now.
+    const char* block = CopyBlock;
+    if (!result && ahead && ahead->block) {
+        block = ahead->block;
+        got = ahead->got;
+        if (!ahead->readOk) {
+            SetLastError(ahead->readError);  // as the read here would have left it
+            result = VifOfCopyError(ahead->readError, source);
+        }
+    } else if (!result && !ReadFirstBlock(source, in, CopyBlock, sizeof CopyBlock, &got)) {
         result = VifOfCopyError(GetLastError(), source);
-    if (!result && got >= sizeof lzMark && !memcmp(CopyBlock, lzMark, sizeof lzMark))
+    }
+    if (!result && got >= sizeof lzMark && !memcmp(block, lzMark, sizeof lzMark))
         result = NotCopiedHere;
     if (!result && !out) {
         DWORD attributes = sourceData->dwFileAttributes & ~(FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_DIRECTORY);
@@ -801,10 +853,11 @@ static DWORD CopyNewFile(const char* source, const WIN32_FILE_ATTRIBUTE_DATA* so
         }
     }
     while (!result && got) {
-        if (!WriteWhole(out, CopyBlock, got)) {
+        if (!WriteWhole(out, block, got)) {
             result = VifOfCopyError(GetLastError(), source);
             break;
         }
+        block = CopyBlock;
         if (!ReadFile(in, CopyBlock, sizeof CopyBlock, &got, NULL))
             result = VIF_CANNOTREADSRC;
     }
@@ -813,7 +866,7 @@ static DWORD CopyNewFile(const char* source, const WIN32_FILE_ATTRIBUTE_DATA* so
     if (out)
         CloseHandle(out);
     if (in)
-        CloseHandle(in);
+        ReadAheadClose(in);  // on the read-ahead's thread: the copy is done with it
     if (result && out)
         DeleteFileA(dest);  // no half file, and no empty one in the version installation's way
     return result;
@@ -892,40 +945,25 @@ struct FileInstall
     DWORD installError;                // the Windows error of the last installing call
     HANDLE sourceFile;                 // the source open for reading; NULL when it is not open
     HANDLE newTarget;                  // the target as created by this installation, open for writing; or NULL
+    AheadSource ahead;                 // the source as the read-ahead opened and read it; its block lent
 };
 
 // The source opened by its own name, with what its folder entry holds read
 // from the open file: one lookup of the path, where a query of the name and
 // the copy's open would make two.  0 (nothing open) when it can't be opened,
 // and for a name beginning with '.', which only a query of the name shows as
-// hidden under Wine: the query then answers as it always did.
+// hidden under Wine: the query then answers as it always did.  A source the
+// read-ahead opened is taken from it, with its first block read.
 static int OpenSource(FileInstall* f)
 {
     if (GetFileNamePart(f->source)[0] == '.')
         return 0;
-    HANDLE file = CreateFileA(f->source, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, NULL, OPEN_EXISTING,
-                              FILE_FLAG_SEQUENTIAL_SCAN, NULL);
-    if (file == INVALID_HANDLE_VALUE)
-        return 0;
-    FILE_BASIC_INFO basic;
-    LARGE_INTEGER size;
-    if (!GetFileInformationByHandleEx(file, FileBasicInfo, &basic, sizeof basic) || !GetFileSizeEx(file, &size) ||
-        (basic.FileAttributes & FILE_ATTRIBUTE_DIRECTORY)) {
-        CloseHandle(file);
-        return 0;
+    if (ReadAheadTake(f->source, &f->ahead)) {
+        f->sourceFile = f->ahead.file;
+        f->sourceData = f->ahead.data;
+        return 1;
     }
-    WIN32_FILE_ATTRIBUTE_DATA* d = &f->sourceData;
-    d->dwFileAttributes = basic.FileAttributes;
-    d->ftCreationTime.dwLowDateTime = basic.CreationTime.LowPart;
-    d->ftCreationTime.dwHighDateTime = (DWORD)basic.CreationTime.HighPart;
-    d->ftLastAccessTime.dwLowDateTime = basic.LastAccessTime.LowPart;
-    d->ftLastAccessTime.dwHighDateTime = (DWORD)basic.LastAccessTime.HighPart;
-    d->ftLastWriteTime.dwLowDateTime = basic.LastWriteTime.LowPart;
-    d->ftLastWriteTime.dwHighDateTime = (DWORD)basic.LastWriteTime.HighPart;
-    d->nFileSizeLow = size.LowPart;
-    d->nFileSizeHigh = (DWORD)size.HighPart;
-    f->sourceFile = file;
-    return 1;
+    return OpenSourceFile(f->source, &f->sourceFile, &f->sourceData);
 }
 
 // A source that would be copied plainly into the target folder when no file
@@ -958,12 +996,13 @@ static int ClaimNewTarget(FileInstall* f)
 static void ReleaseFiles(FileInstall* f)
 {
     if (f->sourceFile)
-        CloseHandle(f->sourceFile);
+        CloseHandle(f->sourceFile);  // now: the version installation may open it by name next
     if (f->newTarget) {
         CloseHandle(f->newTarget);
         DeleteFileA(f->target);
     }
     f->sourceFile = f->newTarget = NULL;
+    ReadAheadGiveBack(&f->ahead);
 }
 
 // The source's full path, the target path and what exists of both; the
@@ -1081,7 +1120,8 @@ static void InstallVersioned(FileInstall* f)
         // No copy of the file exists yet, so there is no version to compare:
         // a plain copy does what VerInstallFileA would do, several times
         // faster (Wine's copies through LZ in small blocks).
-        f->vif = CopyNewFile(f->source, &f->sourceData, f->destFolder, f->destName, f->sourceFile, f->newTarget);
+        f->vif = CopyNewFile(f->source, &f->sourceData, f->destFolder, f->destName, f->sourceFile, f->newTarget,
+                             &f->ahead);
         f->sourceFile = f->newTarget = NULL;
     }
     ReleaseFiles(f);  // the version installation opens the files by name

@@ -6,12 +6,14 @@
 
 #include <windows.h>
 
+#include <algorithm>
 #include <stdio.h>
 #include <string>
 #include <vector>
 
 #include "big_tree.h"
 #include "copy_engine.h"
+#include "read_ahead.h"
 #include "copy_test_support.h"
 #include "removal_log.h"
 #include "setup_state.h"
@@ -74,4 +76,42 @@ TEST(CopyBenchmark, TwoThousandFilesAgainstXcopy)
     const double ours = Seconds(start, middle), theirs = Seconds(middle, end);
     printf("copy engine: %.2f s, xcopy /e: %.2f s, ratio %.2f (aim: below 1.5)\n", ours, theirs, ours / theirs);
     RecordProperty("ratio", std::to_string(ours / theirs));
+}
+
+// The same tree installed by the copy engine with its read-ahead off and on,
+// taking turns, five times each: the median of each and their ratio.  Only a
+// wrong installation fails.
+TEST(CopyBenchmark, ReadAheadOffAndOn)
+{
+    const TreeShape shape = {50, 2000, 262144};
+    WinTempDir temp;
+    CopyText(SourceFolder, sizeof SourceFolder, temp.path().c_str());
+    MakeTree(temp.path(), shape);
+    const std::string script = WinTempDir::read(temp.file("appsetup.inf"));
+    std::vector<double> times[2];
+    for (int round = 0; round < 10; ++round) {
+        const int on = (round + round / 2) % 2;  // off, on, on, off, off, on, ...
+        WinTempDir into;
+        const std::string target = into.file("Ziel");
+        CopyText(TargetFolder, sizeof TargetFolder, target.c_str());
+        UseScript(temp.path(), script);
+        ResetCopyEngine();
+        SetReadAhead(on);
+        Ui.clear();
+        AllocLogBuffer();
+        LARGE_INTEGER start, end;
+        QueryPerformanceCounter(&start);
+        ASSERT_EQ(InstallTree(), 1);
+        QueryPerformanceCounter(&end);
+        CloseLog();
+        EXPECT_EQ(CountDifferences(temp.path(), target, shape), 0);
+        times[on].push_back(Seconds(start, end));
+        printf("round %d, read-ahead %s: %.3f s\n", round + 1, on ? "on" : "off", times[on].back());
+    }
+    SetReadAhead(1);
+    for (auto& t : times)
+        std::sort(t.begin(), t.end());
+    const double off = times[0][times[0].size() / 2], on = times[1][times[1].size() / 2];
+    printf("read-ahead off: median %.3f s (%.3f-%.3f), on: median %.3f s (%.3f-%.3f), on/off %.3f\n", off,
+           times[0].front(), times[0].back(), on, times[1].front(), times[1].back(), on / off);
 }
