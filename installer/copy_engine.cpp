@@ -460,6 +460,10 @@ static InfLine OfferLinesAhead(InfLine next, char diskId)
     return next;
 }
 
+// Set when the sources read ahead were let go before the user was asked: the
+// copy entry then offers the lines after the current one again.
+static int AheadLetGo;
+
 // Installs one file line (retry and ignore included); returns the entry's
 // result when the line ends it, or -1 to go on with the next line.
 static int InstallFileLine(char* line, const char* folder, CopyCallbackProc callback, char diskId)
@@ -486,6 +490,11 @@ static int InstallFileLine(char* line, const char* folder, CopyCallbackProc call
         }
         if (!result || AbortFlag)
             break;
+        // The user is asked next and may change the medium meanwhile: the
+        // sources read ahead from this one are let go, and the later lines
+        // are read anew from the medium then in the drive.
+        ReadAheadDropAll();
+        AheadLetGo = 1;
 
         char name[MAX_PATH + 1];
         CopyText(name, sizeof name, GetFileNamePart(source));
@@ -568,9 +577,10 @@ int InstallCopyEntry(char* entry, const char* targetFolder, CopyCallbackProc cal
         if (LineDiskId(named) != diskId)
             continue;
         if (sectionLine) {
-            if (!offering || ahead == line)
+            if (!offering || ahead == line || AheadLetGo)
                 ahead = InfNextLine(line);
             offering = 1;
+            AheadLetGo = 0;
             ahead = OfferLinesAhead(ahead, diskId);
         }
         int lineResult = InstallFileLine(line, folder, callback, diskId);

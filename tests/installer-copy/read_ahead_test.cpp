@@ -251,12 +251,14 @@ TEST_F(ReadAheadTest, InstallsTheSameWithAndWithoutReadingAhead)
     EXPECT_EQ(after.boxes, before.boxes);
 
     // Offered: every line of disk 1 opened by its name but the first (the
-    // wildcard, the '.' name and the line of disk B are not); taken: all of
+    // wildcard, the '.' name and the line of disk B are not), and again those
+    // let go when the user was asked (fehlt.txt, kaputt.bin).  Taken: all of
     // them but the two whose name is not there (fehlt.txt, and lzdata.txt
-    // found under its '_' name).
+    // found under its '_' name) and the two lines right after a question,
+    // which open their sources themselves.
     const long byName = (long)lines.size() - 3;
-    EXPECT_EQ(end.offered - start.offered, byName - 1);
-    EXPECT_EQ(end.taken - start.taken, byName - 1 - 2);
+    EXPECT_GT(end.offered - start.offered, byName - 1);
+    EXPECT_EQ(end.taken - start.taken, byName - 1 - 2 - 2);
 
     // Nothing of a source is held open: the medium's folder can be emptied.
     for (const std::string& source : Sources()) {
@@ -330,6 +332,48 @@ TEST_F(ReadAheadTest, NoSourceStaysOpenAfterAnEntry)
         }
         CloseLog();
     }
+}
+
+// Sources held open while the user is asked, for the check below: which of
+// the later lines' sources could not be opened without sharing at that moment.
+std::vector<std::string>* HeldWhileAsked;
+std::vector<std::string> LaterSources;
+INT_PTR NoteSourcesHeldOpen(int templateId, LPARAM)
+{
+    for (const std::string& source : LaterSources) {
+        HANDLE alone = CreateFileA(source.c_str(), GENERIC_READ, 0, NULL, OPEN_EXISTING, 0, NULL);
+        if (alone == INVALID_HANDLE_VALUE)
+            HeldWhileAsked->push_back(std::to_string(templateId) + " " + source);
+        else
+            CloseHandle(alone);
+    }
+    return 1;  // the insert-disk dialog: the same place again; the copy error: ignore
+}
+
+// The insert-disk dialog and the copy-error dialog of a missing source find
+// no later source held open: the user may change the medium while asked, and
+// what was read ahead from the former one is let go.  The later lines then
+// install from the medium that is in the drive.
+TEST_F(ReadAheadTest, NoSourceIsHeldOpenWhileTheUserIsAsked)
+{
+    CreateDirectoryA(temp.file("Ziel").c_str(), NULL);
+    CopyText(TargetFolder, sizeof TargetFolder, temp.file("Ziel").c_str());
+    AllocLogBuffer();
+    LaterSources.clear();
+    for (const char* name : {"b.txt", "c.txt", "d.txt"}) {
+        WriteBytes(src1 + "\\" + name, std::string(70000, name[0]));
+        LaterSources.push_back(src1 + "\\" + name);
+    }
+    WriteBytes(src1 + "\\a.txt", "a");
+    UseScript(temp.path(), disks() + "[list]\n#files,$(APPPATH)\n[files]\n1:a.txt\n1:fehlt.txt\n1:b.txt\n1:c.txt\n1:d.txt\n");
+    std::vector<std::string> held;
+    HeldWhileAsked = &held;
+    CopyDialogHook previous = SetCopyDialogHook(NoteSourcesHeldOpen);
+    EXPECT_EQ(InstallCopyList("list", '1'), 1);
+    SetCopyDialogHook(previous);
+    EXPECT_TRUE(held.empty()) << held.size() << " held, the first: " << held.front();
+    for (const char* name : {"b.txt", "c.txt", "d.txt"})
+        EXPECT_EQ(WinTempDir::read(temp.file("Ziel") + "\\" + name), std::string(70000, name[0])) << name;
 }
 
 // The ring itself: four sources at most; a take gives the handle positioned
