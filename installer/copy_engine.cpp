@@ -686,11 +686,15 @@ int CopyPlainFile(const char* source, const char* targetFolder, CopyCallbackProc
     // The copy goes into a new file of its own in the target's folder and
     // takes the target's place only when it is complete: a copy that fails or
     // is cancelled (a repair cut short) leaves the installed file as it was.
+    // GetTempFileNameA makes that file, empty; it is opened as it is, not
+    // created once more: re-creating truncates it, and a file truncated to
+    // nothing and then written is flushed to the disk at its close by Linux's
+    // ext4 (which takes it for a file being replaced), so that each large copy
+    // would wait for the disk.
     char temp[MAX_PATH + 1];
     HANDLE out = INVALID_HANDLE_VALUE;
     if (GetTempFileNameA(targetFolder, "ins", 0, temp)) {
-        out = CreateFileA(temp, GENERIC_WRITE, 0, NULL, CREATE_ALWAYS, FILE_FLAG_SEQUENTIAL_SCAN | FILE_ATTRIBUTE_ARCHIVE,
-                          NULL);
+        out = CreateFileA(temp, GENERIC_WRITE, 0, NULL, OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, NULL);
         if (out == INVALID_HANDLE_VALUE) {
             DWORD error = GetLastError();
             DeleteFileA(temp);
