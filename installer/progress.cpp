@@ -146,15 +146,23 @@ void FormatKeepingTheEnd(char *text, size_t size, const char *format, va_list ar
 
 // The bar's range and position as the copy engine and the system changes
 // set them, and the values last sent to the bar control.  The control is
-// told only when what it draws changes: the copy engine moves the bar several
-// times for every file, mostly by less than a pixel, and under Wine every
-// message to the control costs tens of microseconds.
+// told only when what it draws changes, and at most every 50 ms: the copy
+// engine moves the bar several times for every file, and under Wine every
+// change told to the control costs several calls to the Wine server (the
+// control stores the values in its window bytes and invalidates itself).  A
+// change in between waits for the next message pump, or for the next dialog
+// or message box, which tell the control the latest values.
 LONG barRange = 100, barPos = 0;
 LONG sentRange = 100, sentPos = 0;
 LONG barRight;  // the bar's inner right edge, taken when the dialog is made
+DWORD barToldAt;
+bool barTold;
 
-void ShowBar() {
-    if (SameFace(FaceFor(barRange, barPos, barRight), FaceFor(sentRange, sentPos, barRight))) return;
+bool BarWaiting() {
+    return progressDialog && !SameFace(FaceFor(barRange, barPos, barRight), FaceFor(sentRange, sentPos, barRight));
+}
+
+void TellBar() {
     if (sentRange != barRange) {
         sentRange = barRange;
         SendDlgItemMessageA(progressDialog, kBarId, BarSetRange, static_cast<WPARAM>(barRange), 0);
@@ -163,6 +171,10 @@ void ShowBar() {
         sentPos = barPos;
         SendDlgItemMessageA(progressDialog, kBarId, BarSetPos, static_cast<WPARAM>(barPos), 0);
     }
+}
+
+void ShowBar() {
+    if (BarWaiting() && Due(&barToldAt, &barTold)) TellBar();
 }
 
 }  // namespace
@@ -181,6 +193,7 @@ HWND OpenProgressDialog(HWND owner, UINT templateId) {
             barRight = bar ? InnerRight(bar) : 0;
             barRange = sentRange = bar ? GetWindowLongA(bar, BarRangeOffset) : 100;
             barPos = sentPos = bar ? GetWindowLongA(bar, BarPosOffset) : 0;
+            barTold = false;  // the first change is told at once
         }
     }
     ProgressSetRange(100);
@@ -320,6 +333,11 @@ int UpdateProgressStatus(int controlId, const char *format, ...) {
 }
 
 void ShowWaitingProgressStatus(void) {
+    if (BarWaiting()) {
+        barToldAt = GetTickCount();
+        barTold = true;
+        TellBar();
+    }
     for (int id = kFirstStatusLine; id <= kLastStatusLine; ++id) {
         StatusLine *line = StatusLineOf(id);
         if (!line->pending) continue;

@@ -68,7 +68,9 @@ HWND OpenProgressDialog(HWND owner, UINT templateId);
 void CloseProgressDialog(void);
 
 // The percentage bar 401 of the progress dialog.  1, or 0 without a dialog;
-// ProgressGetPos gives 0 without a dialog.
+// ProgressGetPos gives 0 without a dialog.  ProgressGetPos gives the value at
+// once; the bar draws a change at once unless it was changed less than 50 ms
+// ago, and then with the next message pump (or ShowWaitingProgressStatus).
 int ProgressSetRange(int range);
 int ProgressSetPos(int position);
 int ProgressStep(int step);
@@ -81,6 +83,8 @@ int SetProgressStatus(int controlId, const char *format, ...);
 // 50 ms ago keeps its text, and the new one waits for the next message pump
 // (or ShowWaitingProgressStatus), so the latest text is always shown then.
 int UpdateProgressStatus(int controlId, const char *format, ...);
+// Shows the waiting status texts and the bar's waiting value; runs in every
+// message pump and before each dialog and message box of setup.
 void ShowWaitingProgressStatus(void);
 int SetProgressItemText(int controlId, const char *text);
 void ClearStatusTexts(HWND dialog);

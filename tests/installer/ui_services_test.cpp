@@ -5,6 +5,7 @@
 #include "modules.h"
 #include "script_fixture.h"
 #include "sequence.h"
+#include "setup_box.h"
 #include "setup_resources.h"
 #include "setup_state.h"
 #include "ui.h"
@@ -161,6 +162,7 @@ TEST_F(UiServices, BarPaintsItsShareBlueAndTheRestWhite) {
         SCOPED_TRACE(std::to_string(c.pos) + " of " + std::to_string(c.range));
         ProgressSetRange(c.range);
         ProgressSetPos(c.pos);
+        ShowWaitingProgressStatus();
         ASSERT_TRUE(RedrawWindow(bar, NULL, NULL, RDW_INVALIDATE | RDW_UPDATENOW));
         HDC dc = GetDC(bar);
         EXPECT_EQ(GetPixel(dc, 0, 0), RGB(0, 0, 0));
@@ -171,8 +173,9 @@ TEST_F(UiServices, BarPaintsItsShareBlueAndTheRestWhite) {
 }
 
 // The copy engine moves the bar several times for every file, mostly by less
-// than a pixel; the bar control is told only when what it draws changes.  Its
-// messages are counted by a window procedure put in front of its own.
+// than a pixel; the bar control is told only when what it draws changes, and
+// at most every 50 ms.  Its messages are counted by a window procedure put in
+// front of its own.
 WNDPROC barProcedure;
 int barMessages;
 
@@ -201,6 +204,8 @@ protected:
         ReleaseDC(bar, dc);
         return c;
     }
+    // The position the bar control holds (its window bytes at 4).
+    LONG shownPos() const { return GetWindowLongA(bar, 4); }
     HWND bar = NULL;
     RECT client = {};
 };
@@ -224,17 +229,55 @@ TEST_F(BarMessages, OnlyAChangeOfWhatTheBarDrawsIsSent) {
         SCOPED_TRACE(c.what);
         ProgressSetRange(c.range);
         ProgressSetPos(c.pos);
+        ShowWaitingProgressStatus();
         barMessages = 0;
         ProgressSetRange(c.newRange);
         ProgressSetPos(c.newPos);
+        ShowWaitingProgressStatus();  // as the next message pump
         EXPECT_EQ(ProgressGetPos(), c.newPos);  // the copy engine takes each file's start from it
         EXPECT_EQ(barMessages > 0, c.sent) << barMessages << " messages";
     }
 }
 
+// A change told less than 50 ms after the last one waits for the next
+// message pump, which tells the latest value; a change after a pause is told
+// at once.  A message box of setup shows a waiting value before it opens.
+TEST_F(BarMessages, ChangesWithin50MsWaitForTheNextPump) {
+    ProgressSetRange(100);
+    // The changes below must come within 50 ms of the first: on a machine
+    // too busy for that in one attempt, the next attempt counts.
+    bool quick = false;
+    for (int attempt = 0; attempt < 5 && !quick; ++attempt) {
+        ProgressSetPos(0);
+        ShowWaitingProgressStatus();
+        Sleep(60);
+        DWORD start = GetTickCount();
+        ProgressSetPos(10);
+        LONG first = shownPos();
+        ProgressSetPos(20);
+        ProgressSetPos(30);
+        LONG waiting = shownPos();
+        quick = GetTickCount() - start < 40;
+        if (!quick) continue;
+        EXPECT_EQ(first, 10) << "a change after a pause is told at once";
+        EXPECT_EQ(ProgressGetPos(), 30);
+        EXPECT_EQ(waiting, 10) << "changes within 50 ms wait";
+        EXPECT_EQ(PumpMessages(), 1);
+        EXPECT_EQ(shownPos(), 30) << "the pump tells the latest value";
+    }
+    ASSERT_TRUE(quick) << "no attempt came within 40 ms";
+    ProgressSetPos(40);
+    ProgressSetPos(90);
+    ProgressSetPos(95);
+    SetSetupBoxHook([](HWND, const char*, const char*, UINT) { return IDOK; });
+    SetupBox(NULL, "Installation der Anwendung beendet.", "Setup", MB_OK);
+    SetSetupBoxHook(NULL);
+    EXPECT_EQ(shownPos(), 95) << "a message box shows where the work stands";
+}
+
 // 500 of 2,000 files as the copy engine reports them (the file's start read
 // back, the bar put there, then moved past the file): few messages, and the
-// bar drawn at a quarter.
+// bar drawn at a quarter after the next pump.
 TEST_F(BarMessages, FilesByTheThousandDrawTheBarWithFewMessages) {
     ProgressSetRange(2000);
     for (int file = 0; file < 500; ++file) {
@@ -243,6 +286,7 @@ TEST_F(BarMessages, FilesByTheThousandDrawTheBarWithFewMessages) {
         ProgressSetPos(base + 1);
     }
     EXPECT_EQ(ProgressGetPos(), 500);
+    ShowWaitingProgressStatus();
     // At most one message per percent and per pixel column the share passes.
     EXPECT_LE(barMessages, 1 + 25 + client.right / 4 + 1);
     ASSERT_TRUE(RedrawWindow(bar, NULL, NULL, RDW_INVALIDATE | RDW_UPDATENOW));
