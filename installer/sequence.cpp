@@ -194,6 +194,7 @@ CopyOutcome RunCopyPhase() {
             for (const char *id = SelectedModuleList; *id && !AbortFlag; id = NextModuleId(id))
                 if (!InstallCopyList(id, *disk)) AbortFlag = 1;
     }
+    ShowWaitingProgressStatus();  // the bar and the status lines as the copy left them
     return AbortFlag ? CopyAborted : CopyDone;
 }
 
