@@ -4,7 +4,9 @@
 #include "line_field.h"
 #include "script_fixture.h"
 
+#include <random>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -211,6 +213,127 @@ TEST_F(ScriptTest, FirstLoadedScriptStaysCurrent)
     EXPECT_EQ(SelectInfBuffer(second), first);
     EXPECT_EQ(value("s.k"), "second");
     FreeInfBuffer(first);
+}
+
+// Scripts spoilt in every way a damaged medium or a careless edit can: bytes
+// replaced by the reader's own marks, runs of them put in, lines cut, the file
+// cut off, a line repeated into one of thousands of bytes.  Each is read, and
+// every section, line, field and key the scripts name is looked up, with
+// fields into small and large buffers.  Nothing may fault, hang or write
+// beyond the caller's buffer, and a text given back ends within it.
+TEST_F(ScriptTest, SpoiltScriptsAreReadWithoutFault)
+{
+    const std::string seed =
+        "; a script\r\n"
+        "[dialogdeu]\r\n"
+        "appname=\"Vanto 1\"\r\n"
+        "caption = \"Vanto 1 Setup\" ; note\r\n"
+        "windowpos=10,20\r\n"
+        "defdir32=\"Quorvantis\\Vanto 1\"\r\n"
+        "ini=$INI(x.ini,Paths,Base,C:\\Default)\\sub\r\n"
+        "[disks]\r\n"
+        "1=.,\"Diskette 1\",,42\r\n"
+        "2=\"b:\\\",Disk 2\r\n"
+        "[app.copy.appstuff]\r\n"
+        "#program.files,$(APPPATH)\r\n"
+        "?help.files,$(APPPATH)\\help\r\n"
+        "[program.files]\r\n"
+        "1:program.exe,\"Programm\",60\r\n"
+        "$IFOS(WINNT)$NOT$IFOS(WIN95) 1:nt.dll,\"NT\",10\r\n"
+        "$IFMODULE(m1)$IFINI(win.ini,windows,load,x) 2:mod.dll,Mod,5\r\n"
+        "$IFVIEWER(.txt\r\n"
+        "[\"Vanto 1\"]\r\n"
+        "\"Vanto\",$(APPPATH)\\p.exe,,0,$(APPPATH),\"-\"\"a b\"\"\",\"Beschreibung\"\r\n"
+        "[Empty]\r\n";
+    const char marks[] = "\"[];=,$()\\\r\n \t?#:\x1a\xff\xe4";
+    std::mt19937 random(2026);
+    auto below = [&](size_t n) { return n ? static_cast<size_t>(random() % n) : 0; };
+    const char* keys[] = {"appname", "caption", "windowpos", "defdir32", "ini", "1", "2", "", "=", "\""};
+    const char* dotted[] = {"dialogdeu.appname", "disks.1", "program.files.1:program.exe", ".", "..", "a.", ".b",
+                            "dialogdeu.ini"};
+    for (int round = 0; round < 1000; ++round) {
+        std::string text = seed;
+        for (int change = 1 + below(6); change > 0; --change) {
+            size_t at = below(text.size() + 1);
+            switch (below(6)) {
+            case 0:  // a byte replaced by a mark, or by NUL
+                if (at < text.size())
+                    text[at] = below(8) ? marks[below(sizeof marks - 1)] : '\0';
+                break;
+            case 1: {  // a run of marks put in
+                std::string run;
+                for (size_t n = 1 + below(40); n; --n)
+                    run += marks[below(sizeof marks - 1)];
+                text.insert(at, run);
+                break;
+            }
+            case 2:  // a piece cut out
+                text.erase(at, below(60));
+                break;
+            case 3:  // the file cut off
+                text.resize(at);
+                break;
+            case 4: {  // a piece repeated into a long line
+                std::string piece = text.substr(at, 1 + below(30));
+                std::string run;
+                for (size_t n = below(400); n; --n)
+                    run += piece;
+                text.insert(at, run);
+                break;
+            }
+            default:  // a line end dropped or doubled
+                text.insert(at, below(2) ? "\r\n" : "\n\n");
+                break;
+            }
+        }
+        SCOPED_TRACE("round " + std::to_string(round));
+        InfScript script = load(text);
+        ASSERT_NE(script, (InfScript)NULL);
+        // Every section header the block holds, and the seed's own names.
+        std::vector<std::string> sections = {"dialogdeu", "disks", "app.copy.appstuff", "program.files",
+                                             "\"Vanto 1\"", "Vanto 1", "Empty", ""};
+        const std::string tokens = block(script);
+        for (size_t i = 0; i < tokens.size(); i += strlen(tokens.c_str() + i) + 1)
+            if (tokens[i] == '[')
+                sections.push_back(tokens.substr(i + 1, tokens.find_first_of("]", i) - i - 1).c_str());
+        for (const std::string& name : sections) {
+            int walked = 0;
+            for (InfLine line = InfFindSection(NULL, name.c_str()); line && walked < 100000;
+                 line = InfNextLine(line), ++walked) {
+                for (int n = -1; n <= 8; ++n) {
+                    char small[8], large[300];
+                    memset(small, '#', sizeof small);
+                    memset(large, '#', sizeof large);
+                    int found = GetLineField(line, n, small, sizeof small - 1);
+                    GetLineField(line, n, large, sizeof large - 1);
+                    ASSERT_EQ(small[sizeof small - 1], '#') << "field " << n << " wrote past its buffer";
+                    ASSERT_EQ(large[sizeof large - 1], '#') << "field " << n << " wrote past its buffer";
+                    if (found || n != 0) {  // a missing key leaves the buffer as it was
+                        ASSERT_NE(memchr(small, 0, sizeof small - 1), nullptr) << "field " << n;
+                        ASSERT_NE(memchr(large, 0, sizeof large - 1), nullptr) << "field " << n;
+                    }
+                    InfGetIntField(line, n, -1);
+                }
+                for (const char* key : keys) {
+                    char out[12];
+                    memset(out, '#', sizeof out);
+                    InfFindKey(line, key, out, sizeof out - 1);
+                    ASSERT_EQ(out[sizeof out - 1], '#') << "key " << key << " wrote past its buffer";
+                    ASSERT_NE(memchr(out, 0, sizeof out - 1), nullptr);
+                }
+                FindFieldSeparator(line);
+            }
+            ASSERT_LT(walked, 100000) << "section " << name << " never ends";
+            InfCountLines(InfFindSection(NULL, name.c_str()));
+        }
+        for (const char* name : dotted) {
+            char out[10];
+            memset(out, '#', sizeof out);
+            InfGetDottedValue(name, out, sizeof out - 1);
+            ASSERT_EQ(out[sizeof out - 1], '#') << name << " wrote past its buffer";
+            InfGetDottedInt(name, 0);
+        }
+    }
 }
 
 }  // namespace
