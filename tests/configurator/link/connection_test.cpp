@@ -2,6 +2,8 @@
 #include "link_fixture.h"
 
 #include <algorithm>
+#include <cmath>
+#include <random>
 
 namespace {
 
@@ -274,6 +276,75 @@ TEST_F(LinkTest, HeartbeatSendsNothingDuringAnUploadOrAnotherExchange)
     link.sendMute(0, true);
     EXPECT_FALSE(probedInside);
     EXPECT_TRUE(port.open);
+}
+
+// Replies spoilt as a noisy line or a foreign device spoils them: bytes
+// changed, lost or put in, a reply cut off, ACKs, CRs and NULs where they do
+// not belong, at every firmware road.  Connect must end (the clock is
+// virtual, so every wait passes at once) with the link free, the cursor
+// restored, at most a few messages, and a live document within its limits,
+// whatever it read.
+TEST_F(LinkTest, SpoiltRepliesAtConnectionNeverFaultOrHang)
+{
+    std::mt19937 random(2026);
+    auto below = [&](size_t n) { return n ? static_cast<size_t>(random() % n) : 0; };
+    const char marks[] = "\r\x06\t\0\xff\xe4=0123456789abcdefFWV-: ";
+    auto spoil = [&](std::string text) {
+        for (int change = below(4); change > 0; --change) {
+            size_t at = below(text.size() + 1);
+            switch (below(5)) {
+            case 0:
+                if (at < text.size())
+                    text[at] = marks[below(sizeof marks - 1)];
+                break;
+            case 1:
+                text.erase(at, 1 + below(8));
+                break;
+            case 2:
+                text.insert(at, 1 + below(6), marks[below(sizeof marks - 1)]);
+                break;
+            case 3:
+                text.resize(at);
+                break;
+            default:
+                text.insert(at, text.substr(at, below(20)));
+                break;
+            }
+        }
+        return text;
+    };
+    const int firmwares[] = {200, 249, 250, 299, 300, 310};
+    for (int round = 0; round < 3000; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        live.reset();
+        draft.reset();
+        live.port = draft.port = "com1";
+        messages.clear();
+        VirtualClock c;
+        ScriptedPort p(c);
+        FakeAmp a(p);
+        RecordingHost h;
+        CAmpLink l(p, h, c, live, draft);
+        a.standard(firmwares[below(6)], below(3) == 0 ? 300 : 10);
+        a.says("getnamea\r", "Intro\t1a2b\tffff\r\t0000\t0000\r\x06");
+        a.says("getname001\r", "Intro\r");
+        for (auto& reply : a.replies)
+            if (below(3) == 0)
+                reply.second = spoil(reply.second);
+        if (below(4) == 0)
+            a.ack = false;
+        l.openConnection();
+        EXPECT_EQ(h.busy, 0);
+        EXPECT_FALSE(l.isBusy());
+        EXPECT_GE(live.numberOfDspSetups, 0);
+        EXPECT_LE(live.numberOfDspSetups, +CDocument::maxDspSetups);
+        EXPECT_GE(live.activedspsetup, -1);  // the amplifier's number is not held against its setup count
+        EXPECT_GE(live.numberOfChannels, 1);
+        EXPECT_LE(live.numberOfChannels, +CDocument::maxChannels);
+        EXPECT_TRUE(std::isfinite(live.temperature));
+        EXPECT_LE(messages.size(), 4u);
+        l.closeConnection();
+    }
 }
 
 } // namespace
