@@ -9,10 +9,12 @@
 #include <wx/mstream.h>
 #include <wx/zipstrm.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <future>
 #include <memory>
+#include <random>
 #include <string>
 #include <thread>
 #include <vector>
@@ -209,6 +211,76 @@ TEST(SetupContainer, MemberThatUnpacksBeyondTheLimitIsRefused)
     const QdsContents r = readSetupContainer(file.data(), file.size());
     EXPECT_EQ(failureName(r.failure), std::string("MemberTooLarge"));
     EXPECT_EQ(r.member, "big.prog");
+}
+
+// Containers spoilt as a bad disk or a cut download spoils them: the archive
+// behind the header with bytes changed, lost or put in, its length fields set
+// to their extremes, cut off.  Each read must end, with a failure or with a
+// whole setup: never a partly read one, and never an answer that took long.
+TEST(SetupContainer, SpoiltContainersEndInAFailureOrAWholeSetup)
+{
+    std::vector<std::vector<unsigned char>> archives;
+    for (const char* name : {"stored.qds", "deflated.qds", "mixed.qds"}) {
+        const std::string bytes = readBytes(kFixtures + "/" + name);
+        ASSERT_GT(bytes.size(), qds::kHeaderSize) << name;
+        std::vector<unsigned char> archive(bytes.begin() + qds::kHeaderSize, bytes.end());
+        qds::scramble(archive.data(), archive.size());  // back to the plain archive
+        archives.push_back(archive);
+    }
+    const std::string prog = readBytes(kData + "/hall.prog");
+    const std::string data = readBytes(kData + "/hall.data");
+    std::mt19937 random(2026);
+    auto below = [&](size_t n) { return n ? static_cast<size_t>(random() % n) : 0; };
+    int whole = 0;
+    for (int round = 0; round < 3000; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        std::vector<unsigned char> archive = archives[below(archives.size())];
+        for (int change = 1 + below(4); change > 0; --change) {
+            const size_t at = below(archive.size());
+            switch (below(6)) {
+            case 0:  // a byte changed
+                archive[at] = static_cast<unsigned char>(random());
+                break;
+            case 1:  // a 16- or 32-bit field at its extremes
+                for (size_t k = 0; k < 2u + 2u * below(2) && at + k < archive.size(); ++k)
+                    archive[at + k] = below(2) ? 0xFF : 0x00;
+                break;
+            case 2:  // bytes lost
+                archive.erase(archive.begin() + at, archive.begin() + std::min(archive.size(), at + 1 + below(64)));
+                break;
+            case 3:  // bytes put in
+                archive.insert(archive.begin() + at, 1 + below(64), static_cast<unsigned char>(random()));
+                break;
+            case 4:  // cut off
+                archive.resize(at);
+                break;
+            default:  // a bit flipped
+                if (!archive.empty())
+                    archive[at] ^= static_cast<unsigned char>(1u << below(8));
+                break;
+            }
+            if (archive.empty())
+                break;
+        }
+        const std::vector<unsigned char> file = containerOf(archive);
+        const auto start = std::chrono::steady_clock::now();
+        const QdsContents r = readSetupContainer(file.data(), file.size());
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+        if (r.failure == QdsFailure::None) {
+            // Only the setup the container holds: a spoilt part is caught by
+            // its CRC-32, so what comes out is the parts as they were made.
+            ++whole;
+            EXPECT_EQ(r.setupMembers, 2);
+            EXPECT_EQ(bytesOf(r.upperText), prog);
+            EXPECT_EQ(bytesOf(r.lowerText), data);
+        } else {
+            EXPECT_TRUE(r.upperText.empty() || r.lowerText.empty());
+        }
+    }
+    // Spoilt parts the archive does not check (its extra fields and
+    // comments) still give a setup; most spoilt containers fail.
+    EXPECT_GT(whole, 0);
+    EXPECT_LT(whole, 3000);
 }
 
 } // namespace
