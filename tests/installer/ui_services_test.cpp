@@ -269,9 +269,9 @@ TEST_F(BarMessages, ChangesWithin50MsWaitForTheNextPump) {
     ProgressSetPos(40);
     ProgressSetPos(90);
     ProgressSetPos(95);
-    SetSetupBoxHook([](HWND, const char*, const char*, UINT) { return IDOK; });
+    SetupBoxHook previous = SetSetupBoxHook([](HWND, const char*, const char*, UINT) { return IDOK; });
     SetupBox(NULL, "Installation der Anwendung beendet.", "Setup", MB_OK);
-    SetSetupBoxHook(NULL);
+    SetSetupBoxHook(previous);
     EXPECT_EQ(shownPos(), 95) << "a message box shows where the work stands";
 }
 
